@@ -1,0 +1,120 @@
+# Helpers shared by every folder of the tree.
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+function(zv_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND
+       EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Sources of the current folder, recursively, without tests, fuzzers and the
+# subfolders that declare targets of their own.
+function(zv_folder_sources out_var)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "(_unittest|_test|_fuzzer)\\.cc$")
+  file(GLOB_RECURSE nested RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(file IN LISTS nested)
+    get_filename_component(dir ${file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
+  set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# zv_library(<target> [DEPS <targets or imported libraries>...])
+# One library per folder. Libraries under kit/ and src/ go into the SDK.
+function(zv_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  zv_folder_sources(sources)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(rel MATCHES "^(kit|src)(/|$)")
+      set_property(GLOBAL APPEND PROPERTY ZV_SDK_LIBRARIES ${target})
+    endif()
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
+# The shared library: every SDK folder library, whole, behind the exported
+# zelvo classes; nothing else is visible.
+function(zv_add_sdk_library)
+  get_property(libs GLOBAL PROPERTY ZV_SDK_LIBRARIES)
+  add_library(ZVRTCStreaming SHARED ${CMAKE_SOURCE_DIR}/cmake/sdk_anchor.cc)
+  # Whole archives, so that every exported class is kept; the libraries are
+  # then named again so that their own dependencies come along.
+  set(archives "")
+  foreach(lib IN LISTS libs)
+    list(APPEND archives "$<TARGET_FILE:${lib}>")
+  endforeach()
+  add_dependencies(ZVRTCStreaming ${libs})
+  target_link_libraries(ZVRTCStreaming PRIVATE -Wl,--whole-archive ${archives}
+                        -Wl,--no-whole-archive ${libs})
+  target_link_options(ZVRTCStreaming PRIVATE -Wl,--exclude-libs,ALL
+                      -Wl,--no-undefined)
+  target_include_directories(ZVRTCStreaming INTERFACE
+      $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+      $<INSTALL_INTERFACE:include>)
+  set_target_properties(ZVRTCStreaming PROPERTIES
+      VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  include(ZvInstall)
+endfunction()
+
+# zv_test(<name> SOURCES <files> [DEPS <libs>] [LABELS <labels>] [TIMEOUT s])
+function(zv_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest
+                        GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
+                       TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# zv_fuzzer(<name> SOURCES <files> [DEPS <libs>] [CORPUS <dir>])
+# A libFuzzer program with ZV_FUZZ under clang; otherwise a test that runs the
+# seeds and a fixed number of random inputs through the same entry point.
+function(zv_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(ZV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cc)
+    if(ARG_CORPUS)
+      get_filename_component(corpus ${ARG_CORPUS} ABSOLUTE)
+    else()
+      set(corpus "")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${corpus})
+    set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+  endif()
+endfunction()
+
+# zv_bench(<name> SOURCES <files> [DEPS <libs>])
+function(zv_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark
+                        Threads::Threads)
+endfunction()
