@@ -60,8 +60,9 @@ function(zv_add_sdk_library)
   add_dependencies(ZVRTCStreaming ${libs})
   target_link_libraries(ZVRTCStreaming PRIVATE -Wl,--whole-archive ${archives}
                         -Wl,--no-whole-archive ${libs})
-  target_link_options(ZVRTCStreaming PRIVATE -Wl,--exclude-libs,ALL
-                      -Wl,--no-undefined)
+  # Hidden visibility keeps everything but ZVRTC_API private; the folder
+  # libraries are ours, so their exported classes must stay visible.
+  target_link_options(ZVRTCStreaming PRIVATE -Wl,--no-undefined)
   target_include_directories(ZVRTCStreaming INTERFACE
       $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
       $<INSTALL_INTERFACE:include>)
