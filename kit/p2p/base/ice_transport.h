@@ -1,0 +1,157 @@
+#ifndef P2P_BASE_ICE_TRANSPORT_H_
+#define P2P_BASE_ICE_TRANSPORT_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rtc_base/thread.h"
+
+// libnice and GLib types, kept out of this header.
+struct _NiceAgent;
+struct _GMainContext;
+
+namespace cricket {
+
+// Legacy ICE connection states, in the order the peer connection reports them.
+enum class IceTransportState {
+  kNew,
+  kChecking,
+  kConnected,
+  kCompleted,
+  kFailed,
+  kDisconnected,
+  kClosed,
+};
+
+enum class IceRole { kControlling, kControlled };
+
+struct IceParameters {
+  std::string ufrag;
+  std::string pwd;
+  bool operator==(const IceParameters& o) const {
+    return ufrag == o.ufrag && pwd == o.pwd;
+  }
+};
+
+// A candidate as the ICE agent needs it: where to send checks and how much
+// to prefer it. "tcp" candidates without a TCP type are taken as passive.
+struct IceCandidateAddress {
+  std::string foundation;
+  std::string protocol;  // "udp" or "tcp"
+  std::string address;   // numeric IPv4 or IPv6
+  int port = 0;
+  uint32_t priority = 0;
+  std::string type = "host";  // host, srflx, prflx, relay
+  std::string tcptype;        // active, passive, so, or empty
+};
+
+struct IceConfig {
+  IceRole role = IceRole::kControlling;
+  bool enable_udp = true;
+  bool enable_tcp = false;
+  // Answer checks without running our own (the server side of ice-lite).
+  bool lite = false;
+  // Addresses to gather host candidates on; empty: every IPv4 interface,
+  // loopback included.
+  std::vector<std::string> local_addresses;
+};
+
+// One ICE component over libnice (RTP and RTCP share it: rtcp-mux). The
+// agent runs on its own GLib loop thread, "IceLoop"; packets and state
+// changes are reported there. Sending and the setters are thread-safe.
+class IceTransport {
+ public:
+  using PacketCallback = std::function<void(const uint8_t* data, size_t size)>;
+  using StateCallback = std::function<void(IceTransportState state)>;
+
+  explicit IceTransport(const IceConfig& config);
+  ~IceTransport();
+  IceTransport(const IceTransport&) = delete;
+  IceTransport& operator=(const IceTransport&) = delete;
+
+  // Both before Start.
+  void SetPacketCallback(PacketCallback callback);
+  void SetStateCallback(StateCallback callback);
+
+  // Creates the agent and gathers the host candidates; returns once they are
+  // known (false when nothing could be gathered).
+  bool Start();
+  // Ends the agent and the loop; no callback runs after it returns.
+  void Stop();
+
+  IceParameters local_parameters() const;
+  std::vector<IceCandidateAddress> local_candidates() const;
+
+  // Credentials and candidates of the far end; checks start at once.
+  // Candidates of a protocol the config excludes are skipped.
+  bool SetRemoteParameters(const IceParameters& parameters,
+                           const std::vector<IceCandidateAddress>& candidates);
+  // New local credentials; the selected pair keeps carrying media until
+  // the far end's new parameters arrive.
+  bool Restart();
+
+  // Returns the bytes sent, or -1 when no pair is usable yet.
+  int SendPacket(const uint8_t* data, size_t size);
+
+  IceTransportState state() const { return state_.load(); }
+  bool writable() const;
+  // The selected pair as "local address:port" / "remote address:port".
+  bool GetSelectedPair(IceCandidateAddress* local,
+                       IceCandidateAddress* remote) const;
+
+  uint64_t packets_received() const { return packets_received_.load(); }
+  uint64_t packets_sent() const { return packets_sent_.load(); }
+
+ private:
+  static void OnGatheringDone(_NiceAgent* agent,
+                              unsigned stream_id,
+                              void* user_data);
+  static void OnComponentStateChanged(_NiceAgent* agent,
+                                      unsigned stream_id,
+                                      unsigned component_id,
+                                      unsigned state,
+                                      void* user_data);
+  static void OnReceive(_NiceAgent* agent,
+                        unsigned stream_id,
+                        unsigned component_id,
+                        unsigned size,
+                        char* data,
+                        void* user_data);
+
+  void RunLoop();
+  bool AddLocalAddresses();
+  void HandleComponentState(unsigned nice_state);
+  void SetState(IceTransportState state);
+
+  const IceConfig config_;
+  PacketCallback packet_callback_;
+  StateCallback state_callback_;
+
+  std::unique_ptr<rtc::Thread> loop_thread_;
+  std::atomic<bool> stopping_{false};
+  _GMainContext* context_ = nullptr;
+  _NiceAgent* agent_ = nullptr;
+  unsigned stream_id_ = 0;
+
+  mutable std::mutex mutex_;
+  bool gathering_done_ = false;
+  bool remote_set_ = false;
+  bool was_connected_ = false;
+  std::condition_variable gathering_cv_;
+
+  std::atomic<IceTransportState> state_{IceTransportState::kNew};
+  std::atomic<uint64_t> packets_received_{0};
+  std::atomic<uint64_t> packets_sent_{0};
+};
+
+}  // namespace cricket
+
+#endif  // P2P_BASE_ICE_TRANSPORT_H_

@@ -1,0 +1,181 @@
+#include "p2p/base/ice_transport.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "rtc_base/event.h"
+
+namespace cricket {
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+
+// One end of a loopback pair: records what arrives and the states it passes.
+class Endpoint {
+ public:
+  explicit Endpoint(const IceConfig& config) : transport_(config) {
+    transport_.SetPacketCallback([this](const uint8_t* data, size_t size) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      received_.emplace_back(reinterpret_cast<const char*>(data), size);
+      received_event_.Set();
+    });
+    transport_.SetStateCallback([this](IceTransportState state) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      states_.push_back(state);
+      if (state == IceTransportState::kConnected ||
+          state == IceTransportState::kCompleted) {
+        connected_event_.Set();
+      }
+    });
+  }
+
+  IceTransport& transport() { return transport_; }
+  bool WaitConnected() { return connected_event_.Wait(kConnectTimeoutMs); }
+  bool WaitReceived() { return received_event_.Wait(kConnectTimeoutMs); }
+  bool WaitReceivedFor(int ms) { return received_event_.Wait(ms); }
+  std::vector<std::string> received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+  std::vector<IceTransportState> states() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return states_;
+  }
+
+ private:
+  IceTransport transport_;
+  std::mutex mutex_;
+  std::vector<std::string> received_;
+  std::vector<IceTransportState> states_;
+  rtc::Event connected_event_{false, false};
+  rtc::Event received_event_{false, false};
+};
+
+IceConfig LoopbackConfig(IceRole role, bool udp, bool tcp) {
+  IceConfig config;
+  config.role = role;
+  config.enable_udp = udp;
+  config.enable_tcp = tcp;
+  config.local_addresses = {"127.0.0.1"};
+  return config;
+}
+
+void Introduce(IceTransport& from, IceTransport& to) {
+  ASSERT_TRUE(
+      to.SetRemoteParameters(from.local_parameters(), from.local_candidates()));
+}
+
+struct PolicyCase {
+  const char* name;
+  bool udp;
+  bool tcp;
+  const char* expected_protocol;
+};
+
+class IceTransportPolicyTest : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(IceTransportPolicyTest, TwoAgentsConnectOnLoopbackAndCarryPackets) {
+  const PolicyCase& policy = GetParam();
+  Endpoint a(LoopbackConfig(IceRole::kControlling, policy.udp, policy.tcp));
+  Endpoint b(LoopbackConfig(IceRole::kControlled, policy.udp, policy.tcp));
+  ASSERT_TRUE(a.transport().Start());
+  ASSERT_TRUE(b.transport().Start());
+
+  for (const IceCandidateAddress& candidate :
+       a.transport().local_candidates()) {
+    EXPECT_EQ("127.0.0.1", candidate.address);
+    EXPECT_EQ(candidate.protocol == "tcp" ? policy.tcp : policy.udp, true)
+        << candidate.protocol;
+  }
+  EXPECT_FALSE(a.transport().local_parameters().ufrag.empty());
+  EXPECT_EQ(-1, a.transport().SendPacket(
+                    reinterpret_cast<const uint8_t*>("early"), 5));
+
+  Introduce(a.transport(), b.transport());
+  Introduce(b.transport(), a.transport());
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b.WaitConnected());
+  EXPECT_EQ(IceTransportState::kChecking, a.states().front());
+
+  IceCandidateAddress local, remote;
+  ASSERT_TRUE(a.transport().GetSelectedPair(&local, &remote));
+  EXPECT_EQ(policy.expected_protocol, local.protocol);
+
+  const std::string ping = "ping";
+  const std::string pong = "pong";
+  ASSERT_EQ(4, a.transport().SendPacket(
+                   reinterpret_cast<const uint8_t*>(ping.data()), ping.size()));
+  ASSERT_TRUE(b.WaitReceived());
+  ASSERT_EQ(4, b.transport().SendPacket(
+                   reinterpret_cast<const uint8_t*>(pong.data()), pong.size()));
+  ASSERT_TRUE(a.WaitReceived());
+  EXPECT_EQ(std::vector<std::string>{ping}, b.received());
+  EXPECT_EQ(std::vector<std::string>{pong}, a.received());
+
+  a.transport().Stop();
+  EXPECT_EQ(IceTransportState::kClosed, a.transport().state());
+  EXPECT_EQ(-1,
+            a.transport().SendPacket(
+                reinterpret_cast<const uint8_t*>(ping.data()), ping.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies,
+    IceTransportPolicyTest,
+    ::testing::Values(PolicyCase{"UdpOnly", true, false, "udp"},
+                      PolicyCase{"TcpOnly", false, true, "tcp"},
+                      PolicyCase{"PreferUdp", true, true, "udp"}),
+    [](const ::testing::TestParamInfo<PolicyCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(IceTransportTest,
+     SkipsUnusableRemoteCandidatesAndRefusesEmptyCredentials) {
+  Endpoint a(LoopbackConfig(IceRole::kControlling, true, false));
+  ASSERT_TRUE(a.transport().Start());
+  EXPECT_FALSE(a.transport().SetRemoteParameters({"", ""}, {}));
+  std::vector<IceCandidateAddress> candidates(5);
+  candidates[0] = {"1", "udp", "not-an-address", 5000, 1, "host", ""};
+  candidates[1] = {"2", "udp", "127.0.0.1", 0, 1, "host", ""};
+  candidates[2] = {"3", "udp", "127.0.0.1", 70000, 1, "host", ""};
+  candidates[3] = {"4", "tcp", "127.0.0.1", 5000, 1, "host", ""};
+  candidates[4] = {"5", "sctp", "127.0.0.1", 5000, 1, "host", ""};
+  EXPECT_TRUE(a.transport().SetRemoteParameters(
+      {"ufrag", "passwordpassword1234"}, candidates));
+  EXPECT_EQ(IceTransportState::kChecking, a.transport().state());
+}
+
+TEST(IceTransportTest, RestartMakesNewCredentialsAndKeepsThePair) {
+  Endpoint a(LoopbackConfig(IceRole::kControlling, true, false));
+  Endpoint b(LoopbackConfig(IceRole::kControlled, true, false));
+  ASSERT_TRUE(a.transport().Start());
+  ASSERT_TRUE(b.transport().Start());
+  Introduce(a.transport(), b.transport());
+  Introduce(b.transport(), a.transport());
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b.WaitConnected());
+
+  const IceParameters before = a.transport().local_parameters();
+  ASSERT_TRUE(a.transport().Restart());
+  const IceParameters after = a.transport().local_parameters();
+  EXPECT_NE(before.ufrag, after.ufrag);
+  EXPECT_NE(before.pwd, after.pwd);
+  // The far end learns the new credentials with its next description.
+  Introduce(a.transport(), b.transport());
+  Introduce(b.transport(), a.transport());
+  const std::string data = "after restart";
+  for (int i = 0; i < 100 && b.received().empty(); ++i) {
+    a.transport().SendPacket(reinterpret_cast<const uint8_t*>(data.data()),
+                             data.size());
+    b.WaitReceivedFor(50);
+  }
+  ASSERT_FALSE(b.received().empty());
+  EXPECT_EQ(data, b.received().front());
+}
+
+}  // namespace
+}  // namespace cricket
