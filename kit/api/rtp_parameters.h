@@ -8,12 +8,7 @@
 #include <vector>
 
 #include "absl/types/optional.h"
-
-namespace cricket {
-
-enum MediaType { MEDIA_TYPE_AUDIO, MEDIA_TYPE_VIDEO, MEDIA_TYPE_DATA };
-
-}  // namespace cricket
+#include "api/media_types.h"
 
 namespace webrtc {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/media_types.h"
+#include "api/rtp_parameters.h"
 #include "api/rtp_transceiver_direction.h"
 
 namespace cricket {
@@ -88,16 +89,6 @@ struct SdpCodec {
   std::string ToString() const;
   bool operator==(const SdpCodec& other) const;
   bool operator!=(const SdpCodec& other) const { return !(*this == other); }
-};
-
-// "a=extmap:<id> <uri>".
-struct RtpExtensionDescription {
-  std::string uri;
-  int id = 0;
-
-  bool operator==(const RtpExtensionDescription& other) const {
-    return uri == other.uri && id == other.id;
-  }
 };
 
 // "a=ssrc-group:<semantics> <ssrc>...".
@@ -247,14 +238,14 @@ class MediaContentDescription {
   // The first codec with that name (case-insensitive).
   const SdpCodec* FindCodecByName(const char* name) const;
 
-  const std::vector<RtpExtensionDescription>& rtp_header_extensions() const {
+  const std::vector<webrtc::RtpExtension>& rtp_header_extensions() const {
     return extensions_;
   }
   void set_rtp_header_extensions(
-      const std::vector<RtpExtensionDescription>& extensions) {
+      const std::vector<webrtc::RtpExtension>& extensions) {
     extensions_ = extensions;
   }
-  void AddRtpHeaderExtension(const RtpExtensionDescription& extension) {
+  void AddRtpHeaderExtension(const webrtc::RtpExtension& extension) {
     extensions_.push_back(extension);
   }
 
@@ -287,7 +278,7 @@ class MediaContentDescription {
   int bandwidth_kbps_ = -1;
   std::string connection_address_ = "IN IP4 0.0.0.0";
   std::vector<SdpCodec> codecs_;
-  std::vector<RtpExtensionDescription> extensions_;
+  std::vector<webrtc::RtpExtension> extensions_;
   std::vector<StreamParams> streams_;
   std::vector<std::string> formats_;
   bool extmap_allow_mixed_ = false;

@@ -207,8 +207,7 @@ void WriteContent(const JsepSessionDescription& jdesc,
     return;
   if (media.extmap_allow_mixed())
     out->Line("a=extmap-allow-mixed");
-  for (const cricket::RtpExtensionDescription& ext :
-       media.rtp_header_extensions()) {
+  for (const webrtc::RtpExtension& ext : media.rtp_header_extensions()) {
     out->Line("a=extmap:" + std::to_string(ext.id) + " " + ext.uri);
   }
   out->Line(std::string("a=") +
