@@ -1,0 +1,68 @@
+#include "src/qos/qos_base64.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+#include <vector>
+
+namespace zelvo {
+
+namespace {
+
+bool IsAlphabet(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Number of padding characters of a well-formed group, or -1.
+int GroupPadding(const char* group) {
+  if (!IsAlphabet(group[0]) || !IsAlphabet(group[1]))
+    return -1;
+  if (group[2] == '=')
+    return group[3] == '=' ? 2 : -1;
+  if (!IsAlphabet(group[2]))
+    return -1;
+  if (group[3] == '=')
+    return 1;
+  return IsAlphabet(group[3]) ? 0 : -1;
+}
+
+}  // namespace
+
+std::string QosBase64Encode(const std::string& data) {
+  if (data.empty())
+    return std::string();
+  std::vector<unsigned char> out(4 * ((data.size() + 2) / 3) + 1);
+  int written = EVP_EncodeBlock(
+      out.data(), reinterpret_cast<const unsigned char*>(data.data()),
+      static_cast<int>(data.size()));
+  return std::string(reinterpret_cast<const char*>(out.data()), written);
+}
+
+std::string QosBase64Decode(const std::string& text, bool* complete) {
+  size_t valid = 0;
+  int padding = 0;
+  while (valid + 4 <= text.size()) {
+    int group_padding = GroupPadding(text.data() + valid);
+    if (group_padding < 0)
+      break;
+    valid += 4;
+    padding = group_padding;
+    if (padding > 0)
+      break;  // A padded group ends the text.
+  }
+  if (complete)
+    *complete = valid == text.size();
+  if (valid == 0)
+    return std::string();
+  std::vector<unsigned char> out(valid / 4 * 3);
+  int decoded = EVP_DecodeBlock(
+      out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+      static_cast<int>(valid));
+  if (decoded < padding)
+    return std::string();
+  return std::string(reinterpret_cast<const char*>(out.data()),
+                     decoded - padding);
+}
+
+}  // namespace zelvo
