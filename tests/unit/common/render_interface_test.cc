@@ -3,27 +3,10 @@
 #include "api/scoped_refptr.h"
 #include "gtest/gtest.h"
 #include "rtc_base/ref_counted_object.h"
+#include "tests/unit/common/fake_renderer.h"
 
 namespace zelvo {
 namespace {
-
-class FakeRenderer : public RenderInterface {
- public:
-  bool AdaptFrame(const std::string& id,
-                  int width,
-                  int height,
-                  int64_t time_us,
-                  int* adapted_width,
-                  int* adapted_height,
-                  int* crop_width,
-                  int* crop_height,
-                  int* crop_x,
-                  int* crop_y) override {
-    return true;
-  }
-  void OnVideoFrame(const std::string& id,
-                    const webrtc::VideoFrame& frame) override {}
-};
 
 ZVVideoRenderSetting Window(ZVWindowHandle window, int fill_mode) {
   ZVVideoRenderSetting setting;
