@@ -1,0 +1,120 @@
+#ifndef PC_DTLS_TRANSPORT_H_
+#define PC_DTLS_TRANSPORT_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/scoped_refptr.h"
+#include "pc/rtc_certificate.h"
+#include "rtc_base/task_queue.h"
+
+typedef struct ssl_st SSL;
+typedef struct ssl_ctx_st SSL_CTX;
+typedef struct bio_st BIO;
+
+namespace cricket {
+
+enum class DtlsTransportState {
+  kNew,
+  kConnecting,
+  kConnected,
+  kClosed,
+  kFailed
+};
+
+enum class SslRole { kClient, kServer };
+
+// Keys for SRTP that the handshake exported (RFC 5764): the profile and, for
+// each direction, the master key followed by the master salt.
+struct SrtpKeys {
+  int crypto_suite = 0;
+  std::vector<uint8_t> send_key;
+  std::vector<uint8_t> recv_key;
+};
+
+// DTLS 1.2 over a datagram path, on OpenSSL. The owner feeds every received
+// DTLS record in and sends what the transport hands to its send callback.
+// The far end's certificate must match the fingerprint its description
+// announced; nothing else about it is checked, as it is self-signed. Calls
+// may come from any thread (they are serialised inside); callbacks run on
+// the thread that caused them or on the "DtlsTimer" queue, outside the lock.
+class DtlsTransport {
+ public:
+  using SendCallback = std::function<int(const uint8_t* data, size_t size)>;
+  using StateCallback = std::function<void(DtlsTransportState state)>;
+
+  explicit DtlsTransport(rtc::scoped_refptr<rtc::RTCCertificate> certificate);
+  ~DtlsTransport();
+  DtlsTransport(const DtlsTransport&) = delete;
+  DtlsTransport& operator=(const DtlsTransport&) = delete;
+
+  // Before Start.
+  void SetSendCallback(SendCallback callback);
+  void SetStateCallback(StateCallback callback);
+  // Only "sha-256" is accepted; hex pairs in either case.
+  bool SetRemoteFingerprint(const std::string& algorithm,
+                            const std::string& fingerprint);
+
+  // Begins the handshake in the given role (the client sends first).
+  bool Start(SslRole role);
+  // Sends close_notify when connected, then stops retransmitting.
+  void Close();
+
+  // A datagram whose first byte is 20..63. Returns false when it was dropped
+  // (broken framing, or no association to feed).
+  bool HandleDtlsPacket(const uint8_t* data, size_t size);
+
+  DtlsTransportState state() const { return state_.load(); }
+  bool GetSrtpKeys(SrtpKeys* keys) const;
+  const rtc::scoped_refptr<rtc::RTCCertificate>& certificate() const {
+    return certificate_;
+  }
+  uint64_t dropped_packets() const { return dropped_packets_.load(); }
+
+  // By the first byte (RFC 7983).
+  static bool IsDtlsPacket(const uint8_t* data, size_t size);
+  // Whole records only: each 13-byte header's length fits the datagram.
+  static bool HasValidRecordFraming(const uint8_t* data, size_t size);
+
+ private:
+  friend struct DtlsBioMethods;
+
+  bool SetUpSsl();
+  void ContinueHandshakeLocked();
+  void ScheduleTimeoutLocked();
+  void OnTimer(uint64_t generation);
+  void FinishHandshakeLocked();
+  void FailLocked(const char* reason);
+  void SetStateLocked(DtlsTransportState state);
+  // State callbacks run after the lock is released.
+  void NotifyStates(std::vector<DtlsTransportState> states);
+  int WriteDatagram(const uint8_t* data, size_t size);
+
+  const rtc::scoped_refptr<rtc::RTCCertificate> certificate_;
+  SendCallback send_callback_;
+  StateCallback state_callback_;
+
+  mutable std::mutex mutex_;
+  std::vector<DtlsTransportState> pending_states_;
+  SSL_CTX* ctx_ = nullptr;
+  SSL* ssl_ = nullptr;
+  BIO* incoming_ = nullptr;  // Owned by ssl_.
+  std::string remote_fingerprint_;
+  SrtpKeys srtp_keys_;
+  uint64_t timer_generation_ = 0;
+  std::atomic<DtlsTransportState> state_{DtlsTransportState::kNew};
+  std::atomic<uint64_t> dropped_packets_{0};
+  // Last member: destroyed first, so that no timer runs on a dying object.
+  std::unique_ptr<rtc::TaskQueue> timer_queue_;
+};
+
+}  // namespace cricket
+
+#endif  // PC_DTLS_TRANSPORT_H_
