@@ -60,9 +60,13 @@ function(zv_add_sdk_library)
   add_dependencies(ZVRTCStreaming ${libs})
   target_link_libraries(ZVRTCStreaming PRIVATE -Wl,--whole-archive ${archives}
                         -Wl,--no-whole-archive ${libs})
-  # Hidden visibility keeps everything but ZVRTC_API private; the folder
-  # libraries are ours, so their exported classes must stay visible.
-  target_link_options(ZVRTCStreaming PRIVATE -Wl,--no-undefined)
+  # Hidden visibility keeps everything but ZVRTC_API private; the version
+  # script also hides what the standard headers instantiate with default
+  # visibility, so only the zelvo interface is exported.
+  target_link_options(ZVRTCStreaming PRIVATE -Wl,--no-undefined
+      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/ZVRTCStreaming.map)
+  set_property(TARGET ZVRTCStreaming APPEND PROPERTY LINK_DEPENDS
+               ${CMAKE_SOURCE_DIR}/cmake/ZVRTCStreaming.map)
   target_include_directories(ZVRTCStreaming INTERFACE
       $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
       $<INSTALL_INTERFACE:include>)
