@@ -2,6 +2,7 @@
 #define ZVRTC_ZVRTC_H_
 
 // The whole public interface of libZVRTCStreaming.
+#include "zvrtc/zv_error_codes.h"
 #include "zvrtc/zv_export.h"
 #include "zvrtc/zv_listeners.h"
 #include "zvrtc/zv_records.h"
