@@ -1,0 +1,36 @@
+#ifndef SRC_RTC_ZV_TRACK_INTERNAL_H_
+#define SRC_RTC_ZV_TRACK_INTERNAL_H_
+
+#include "src/common/zv_track_info.h"
+
+namespace zelvo {
+
+class RoomManager;
+
+// The internal object behind every public track: it holds the track's record
+// and the room manager that made it. The store of users and tracks keeps
+// these as track records; the rest of the library reaches a track's state
+// through GetTrackInfo.
+class ZVTrackInternal {
+ public:
+  explicit ZVTrackInternal(RoomManager* room_manager = nullptr);
+  ZVTrackInternal(const ZVTrackInternal&) = delete;
+  ZVTrackInternal& operator=(const ZVTrackInternal&) = delete;
+  virtual ~ZVTrackInternal();
+
+  // Never null; callers may write through it.
+  ZVTrackInfo* GetTrackInfo() { return &track_info_; }
+  const ZVTrackInfo* GetTrackInfo() const { return &track_info_; }
+  // Copies every field of `info` (one new reference per handle).
+  void SetTrackInfo(const ZVTrackInfo& info);
+
+  RoomManager* room_manager() const { return room_manager_; }
+
+ private:
+  RoomManager* const room_manager_;
+  ZVTrackInfo track_info_;
+};
+
+}  // namespace zelvo
+
+#endif  // SRC_RTC_ZV_TRACK_INTERNAL_H_
