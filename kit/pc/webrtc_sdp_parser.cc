@@ -437,9 +437,13 @@ bool SdpParser::ParseTransportAttribute(std::string_view line,
     transport->fingerprint.algorithm = std::string(fields[0]);
     transport->fingerprint.value = std::string(fields[1]);
   } else if (name == "setup") {
-    cricket::ConnectionRole role;
-    if (!cricket::StringToConnectionRole(std::string(Trim(value)), &role))
+    // An empty value is taken as no setup attribute at all.
+    cricket::ConnectionRole role = cricket::ConnectionRole::kNone;
+    std::string_view text = Trim(value);
+    if (!text.empty() &&
+        !cricket::StringToConnectionRole(std::string(text), &role)) {
       return Fail(line, "Invalid setup attribute value.");
+    }
     transport->connection_role = role;
   } else {
     *handled = false;
@@ -611,13 +615,12 @@ bool SdpParser::ParseRtpmap(std::string_view line, std::string_view value) {
   if (!ParseInt(rate, INT32_MAX, &clockrate))
     return Fail(line, "Invalid clock rate.");
   int channel_count = 0;
-  if (has_channels &&
-      (!ParseInt(channels, 255, &channel_count) || channel_count == 0)) {
+  if (has_channels && !ParseInt(channels, 255, &channel_count))
     return Fail(line, "Invalid channel count.");
-  }
   codec->name = std::string(name);
   codec->clockrate = clockrate;
-  if (has_channels)
+  // A count of 0 (a server that left it out) means the default.
+  if (channel_count > 0)
     codec->channels = static_cast<size_t>(channel_count);
   return true;
 }

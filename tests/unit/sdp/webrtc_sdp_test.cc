@@ -233,6 +233,27 @@ TEST(WebRtcSdpTest, ParsesTheServerDialect) {
   EXPECT_EQ("transport-4444", video->streams()[1].first_stream_id());
 }
 
+// What a server that leaves values out makes of the dialect: a channel count
+// of 0 and a setup attribute without value.
+TEST(WebRtcSdpTest, ToleratesValuesTheServerLeftOut) {
+  const std::string sdp =
+      "v=0\no=- 1 2 IN IP4 0.0.0.0\ns=-\nt=0 0\n"
+      "m=audio 7 RTP/SAVPF 111 \n"
+      "a=rtpmap:111 opus/48000/0\n"
+      "a=fmtp:111 \n"
+      "a=setup:\n"
+      "a=mid:audio\n";
+  SdpParseError error;
+  auto desc = Parse(sdp, SdpType::kOffer, &error);
+  ASSERT_TRUE(desc) << error.line << ": " << error.description;
+  EXPECT_EQ(1u, Media(*desc, 0)->codecs()[0].channels);
+  EXPECT_TRUE(Media(*desc, 0)->codecs()[0].params.empty());
+  EXPECT_EQ(cricket::ConnectionRole::kNone,
+            desc->description()
+                ->GetTransportInfoByName("audio")
+                ->description.connection_role);
+}
+
 TEST(WebRtcSdpTest, ParsesChromiumOfferAndAnswer) {
   struct Fixture {
     const char* file;
@@ -412,8 +433,8 @@ TEST(WebRtcSdpTest, RefusesMalformedDescriptions) {
       {kHead + "m=audio 9 RTP/SAVPF opus\n", "m=audio 9 RTP/SAVPF opus"},
       {kHead + kAudio + "a=rtpmap:111 opus\n", "a=rtpmap:111 opus"},
       {kHead + kAudio + "a=rtpmap:111 opus/x/2\n", "a=rtpmap:111 opus/x/2"},
-      {kHead + kAudio + "a=rtpmap:111 opus/48000/0\n",
-       "a=rtpmap:111 opus/48000/0"},
+      {kHead + kAudio + "a=rtpmap:111 opus/48000/x\n",
+       "a=rtpmap:111 opus/48000/x"},
       {kHead + kAudio + "a=fmtp:abc x=1\n", "a=fmtp:abc x=1"},
       {kHead + kAudio + "a=rtcp-fb:111\n", "a=rtcp-fb:111"},
       {kHead + kAudio + "a=extmap:0 urn:x\n", "a=extmap:0 urn:x"},
