@@ -24,6 +24,16 @@ namespace zelvo {
 
 struct PlatformInfo;
 struct NetworkInfo;
+struct ZVRTCSetting;
+struct ZVCameraVideoTrackConfig;
+struct ZVScreenVideoTrackConfig;
+struct ZVCustomVideoTrackConfig;
+struct ZVMicrophoneAudioTrackConfig;
+struct ZVCustomAudioTrackConfig;
+struct ZVMediaRelayConfiguration;
+struct ZVDirectLiveStreamingConfig;
+struct ZVTranscodingLiveStreamingConfig;
+struct ZVTranscodingLiveStreamingTrack;
 
 // The process-wide collector of quality telemetry. Reporters on any thread
 // hand it items; it stamps them, keeps up to 29 of them unbatched (mirrored
@@ -120,7 +130,13 @@ class QosManager {
                             int64_t start_ms,
                             int result_code);
   void ReportStopMerge(const std::string& job_id);
+  // The stream id is not reported.
+  void ReportUpdateMergeTracks(
+      const std::string& stream_id,
+      const std::list<ZVTranscodingLiveStreamingTrack>& add_tracks,
+      const std::list<std::string>& remove_track_ids);
   void ReportDeviceChanged(int type, const std::string& desc);
+  void ReportDefaultSetting(const ZVRTCSetting& setting);
   void ReportAbnormalDisconnect(int reason_code,
                                 const std::string& reason,
                                 const std::string& description,
@@ -161,12 +177,44 @@ class QosManager {
                             const std::string& error_message,
                             const std::string& node_info);
   void ReportSetClientRole(int role, int audience_latency_level);
+  void ReportStartMediaRelay(const ZVMediaRelayConfiguration& config);
+  void ReportUpdateMediaRelay(const ZVMediaRelayConfiguration& config);
   void ReportStopMediaRelay();
 
   // "APIFired" records of the public operations.
   void ReportAPIFired(const std::string& api_name);
   void ReportAPIFiredWithParams(const std::string& api_name,
                                 const Json::Value& params);
+  void ReportAPIFiredWithSetting(const std::string& api_name,
+                                 const ZVRTCSetting& setting);
+  void ReportAPIFiredWithCameraConfig(const std::string& api_name,
+                                      const ZVCameraVideoTrackConfig& config);
+  void ReportAPIFiredWithScreenConfig(const std::string& api_name,
+                                      const ZVScreenVideoTrackConfig& config);
+  void ReportAPIFiredWithCustomVideoConfig(
+      const std::string& api_name,
+      const ZVCustomVideoTrackConfig& config);
+  void ReportAPIFiredWithAudioConfig(
+      const std::string& api_name,
+      const ZVMicrophoneAudioTrackConfig& config);
+  void ReportAPIFiredWithAudioConfig(const std::string& api_name,
+                                     const ZVCustomAudioTrackConfig& config);
+  void ReportAPIFiredWithMediaRelayConfig(
+      const std::string& api_name,
+      const ZVMediaRelayConfiguration& config);
+  void ReportAPIFiredWithDirectLiveConfig(
+      const std::string& api_name,
+      const ZVDirectLiveStreamingConfig& config);
+  void ReportAPIFiredWithTranscodingLiveConfig(
+      const std::string& api_name,
+      const ZVTranscodingLiveStreamingConfig& config);
+  void ReportAPIFiredWithTranscodingTracks(
+      const std::string& api_name,
+      const std::string& stream_id,
+      const std::list<ZVTranscodingLiveStreamingTrack>& tracks);
+
+  // The settings object of the Init and DefaultSetting items.
+  static Json::Value SettingToJson(const ZVRTCSetting& setting);
 
   // The items not yet batched, cached ones first.
   ItemList UnbatchedItemsForTesting() const;
@@ -194,6 +242,7 @@ class QosManager {
   // The fields of a NetworkChange item: the last network and grade.
   Json::Value NetworkStateFieldsLocked() const;
   void ReportNetworkState(Json::Value fields);
+  void ReportRelay(QosEventId event, const ZVMediaRelayConfiguration& config);
 
   Json::Value BuildReportDocumentLocked(const ItemList& items) const;
   void EnqueueReportLocked(std::string text, bool urgent, size_t item_count);

@@ -7,7 +7,9 @@
 #include "src/common/platform_event.h"
 #include "src/qos/qos_json.h"
 #include "src/qos/qos_manager.h"
+#include "src/qos/qos_config_json.h"
 #include "src/qos/qos_names.h"
+#include "zvrtc/zv_records.h"
 
 namespace zelvo {
 
@@ -193,6 +195,24 @@ void QosManager::ReportStopMerge(const std::string& job_id) {
   item->fields["id"] = job_id;
   // Replaces the item's UTC stamp in the upload, as the endpoint expects.
   item->fields["timestamp"] = DecimalText(rtc::TimeMillis());
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportUpdateMergeTracks(
+    const std::string& stream_id,
+    const std::list<ZVTranscodingLiveStreamingTrack>& add_tracks,
+    const std::list<std::string>& remove_track_ids) {
+  auto item = NewItem(QosEventId::kUpdateMergeTracks);
+  for (const ZVTranscodingLiveStreamingTrack& track : add_tracks)
+    item->fields["add"].append(MergeLayoutTrackToJson(track));
+  if (!remove_track_ids.empty())
+    item->fields["remove"] = TrackIdsToJson(remove_track_ids);
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportDefaultSetting(const ZVRTCSetting& setting) {
+  auto item = NewItem(QosEventId::kDefaultSetting);
+  item->fields["setting"].append(SettingToJson(setting));
   HandleReport(std::move(item));
 }
 
@@ -387,6 +407,39 @@ void QosManager::ReportSetClientRole(int role, int audience_latency_level) {
   item->fields["user_role"] = role;
   item->fields["audience_latency_level"] = audience_latency_level;
   HandleReport(std::move(item));
+}
+
+void QosManager::ReportRelay(QosEventId event,
+                             const ZVMediaRelayConfiguration& config) {
+  Json::Value user_id;  // Null before the first join.
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (user_base_.isObject())
+      user_id = user_base_["user_id"];
+  }
+  auto item = NewItem(event);
+  Json::Value& source = item->fields["source_info"];
+  source["room_name"] = config.src_room.room_name;
+  source["room_token"] = config.src_room.relay_token;
+  source["uid"] = user_id;
+  for (const ZVMediaRelayRoomInfo& room : config.dst_rooms) {
+    Json::Value destination(Json::objectValue);
+    destination["room_token"] = room.relay_token;
+    destination["room_name"] = room.room_name;
+    destination["uid"] = user_id;
+    item->fields["destination_infos"].append(destination);
+  }
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportStartMediaRelay(
+    const ZVMediaRelayConfiguration& config) {
+  ReportRelay(QosEventId::kStartMediaRelay, config);
+}
+
+void QosManager::ReportUpdateMediaRelay(
+    const ZVMediaRelayConfiguration& config) {
+  ReportRelay(QosEventId::kUpdateMediaRelay, config);
 }
 
 void QosManager::ReportStopMediaRelay() {
