@@ -24,6 +24,8 @@ namespace zelvo {
 
 struct PlatformInfo;
 struct NetworkInfo;
+struct ZVTrackInfo;
+struct ZVTrackStatistics;
 struct ZVRTCSetting;
 struct ZVCameraVideoTrackConfig;
 struct ZVScreenVideoTrackConfig;
@@ -111,13 +113,34 @@ class QosManager {
                         const std::string& error_message,
                         const std::string& access_token);
   void ReportLeaveRoom(int reason_code);
+  void ReportPublisherPC(int64_t start_ms,
+                         int result_code,
+                         const std::string& up_stream_ip,
+                         const std::list<ZVTrackInfo*>& tracks,
+                         int event_reason);
+  void ReportPublishTracks(int64_t start_ms,
+                           int result_code,
+                           const std::list<ZVTrackInfo*>& tracks,
+                           int event_reason);
   void ReportUnPublishTracks(const std::list<std::string>& track_ids,
+                             int event_reason);
+  void ReportSubscriberPC(int64_t start_ms,
+                          int result_code,
+                          const std::string& down_stream_ip,
+                          int event_reason,
+                          const std::list<ZVTrackInfo*>& tracks);
+  void ReportSubscribeTracks(int64_t start_ms,
+                             int result_code,
+                             const std::list<ZVTrackInfo*>& tracks,
                              int event_reason);
   void ReportFirstFrameDecoded(const std::string& track_id);
   void ReportUnSubscribeTracks(int64_t start_ms,
                                int result_code,
                                const std::list<std::string>& track_ids,
                                int event_reason);
+  void ReportMuteTracks(int64_t start_ms,
+                        int result_code,
+                        const ZVTrackInfo& track);
   void ReportICEConnectionState(bool publishing_side,
                                 int state,
                                 const std::string& state_name,
@@ -137,6 +160,10 @@ class QosManager {
       const std::list<std::string>& remove_track_ids);
   void ReportDeviceChanged(int type, const std::string& desc);
   void ReportDefaultSetting(const ZVRTCSetting& setting);
+  // One item for the track's own block, then one per layer block.
+  void ReportMediaStatistics(const ZVTrackInfo& track);
+  void ReportMediaStatisticsItem(const ZVTrackInfo& track,
+                                 const ZVTrackStatistics& stats);
   void ReportAbnormalDisconnect(int reason_code,
                                 const std::string& reason,
                                 const std::string& description,
@@ -199,6 +226,11 @@ class QosManager {
       const ZVMicrophoneAudioTrackConfig& config);
   void ReportAPIFiredWithAudioConfig(const std::string& api_name,
                                      const ZVCustomAudioTrackConfig& config);
+  // One element per track; no "parameters" for an empty list.
+  void ReportAPIFiredWithLocalTracks(const std::string& api_name,
+                                     const std::list<ZVTrackInfo*>& tracks);
+  void ReportAPIFiredWithRemoteTracks(const std::string& api_name,
+                                      const std::list<ZVTrackInfo*>& tracks);
   void ReportAPIFiredWithMediaRelayConfig(
       const std::string& api_name,
       const ZVMediaRelayConfiguration& config);

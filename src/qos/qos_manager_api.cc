@@ -4,6 +4,7 @@
 
 #include "src/qos/qos_config_json.h"
 #include "src/qos/qos_manager.h"
+#include "src/qos/qos_track_json.h"
 #include "zvrtc/zv_records.h"
 
 namespace zelvo {
@@ -63,6 +64,18 @@ void QosManager::ReportAPIFiredWithAudioConfig(
     const ZVCustomAudioTrackConfig& config) {
   ReportAPIFiredWithParams(api_name,
                            AudioConfigToJson(config.audio_quality, config.tag));
+}
+
+void QosManager::ReportAPIFiredWithLocalTracks(
+    const std::string& api_name,
+    const std::list<ZVTrackInfo*>& tracks) {
+  ReportAPIFiredItem(api_name, TrackListToJson(tracks, &LocalTrackToJson));
+}
+
+void QosManager::ReportAPIFiredWithRemoteTracks(
+    const std::string& api_name,
+    const std::list<ZVTrackInfo*>& tracks) {
+  ReportAPIFiredItem(api_name, TrackListToJson(tracks, &RemoteTrackToJson));
 }
 
 void QosManager::ReportAPIFiredWithMediaRelayConfig(

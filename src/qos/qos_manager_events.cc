@@ -5,10 +5,12 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/platform_event.h"
+#include "src/common/zv_track_info.h"
+#include "src/qos/qos_config_json.h"
 #include "src/qos/qos_json.h"
 #include "src/qos/qos_manager.h"
-#include "src/qos/qos_config_json.h"
 #include "src/qos/qos_names.h"
+#include "src/qos/qos_track_json.h"
 #include "zvrtc/zv_records.h"
 
 namespace zelvo {
@@ -112,12 +114,81 @@ void QosManager::ReportLeaveRoom(int reason_code) {
   HandleReport(std::move(item));
 }
 
+void QosManager::ReportPublisherPC(int64_t start_ms,
+                                   int result_code,
+                                   const std::string& up_stream_ip,
+                                   const std::list<ZVTrackInfo*>& tracks,
+                                   int event_reason) {
+  auto item = NewItem(QosEventId::kPublisherPC);
+  Json::Value& f = item->fields;
+  // A number here, unlike the other take times.
+  f["signal_take_time"] = static_cast<Json::Int64>(TakeTime(start_ms));
+  f["result_code"] = result_code;
+  f["up_stream_ip"] = up_stream_ip;
+  f["event_reason"] = DecimalText(event_reason);
+  Json::Value list = TrackListToJson(tracks, &LocalTrackToJson);
+  if (!list.isNull())
+    f["tracks"] = std::move(list);
+  item->urgent = true;
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportPublishTracks(int64_t start_ms,
+                                     int result_code,
+                                     const std::list<ZVTrackInfo*>& tracks,
+                                     int event_reason) {
+  auto item = NewItem(QosEventId::kPublishTracks);
+  Json::Value& f = item->fields;
+  f["signal_take_time"] = DecimalText(TakeTime(start_ms));
+  f["result_code"] = result_code;
+  f["event_reason"] = DecimalText(event_reason);
+  Json::Value list = TrackListToJson(tracks, &LocalTrackToJson);
+  if (!list.isNull())
+    f["tracks"] = std::move(list);
+  item->urgent = true;
+  HandleReport(std::move(item));
+}
+
 void QosManager::ReportUnPublishTracks(const std::list<std::string>& track_ids,
                                        int event_reason) {
   auto item = NewItem(QosEventId::kUnPublishTracks);
   item->fields["event_reason"] = DecimalText(event_reason);
   if (!track_ids.empty())
     item->fields["tracks"] = TrackIdsToJson(track_ids);
+  item->urgent = true;
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportSubscriberPC(int64_t start_ms,
+                                    int result_code,
+                                    const std::string& down_stream_ip,
+                                    int event_reason,
+                                    const std::list<ZVTrackInfo*>& tracks) {
+  auto item = NewItem(QosEventId::kSubscriberPC);
+  Json::Value& f = item->fields;
+  f["signal_take_time"] = DecimalText(TakeTime(start_ms));
+  f["result_code"] = result_code;
+  f["down_stream_ip"] = down_stream_ip;
+  f["event_reason"] = DecimalText(event_reason);
+  Json::Value list = TrackListToJson(tracks, &SubscribedTrackToJson);
+  if (!list.isNull())
+    f["tracks"] = std::move(list);
+  item->urgent = true;
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportSubscribeTracks(int64_t start_ms,
+                                       int result_code,
+                                       const std::list<ZVTrackInfo*>& tracks,
+                                       int event_reason) {
+  auto item = NewItem(QosEventId::kSubscribeTracks);
+  Json::Value& f = item->fields;
+  f["signal_take_time"] = DecimalText(TakeTime(start_ms));
+  f["result_code"] = result_code;
+  f["event_reason"] = DecimalText(event_reason);
+  Json::Value list = TrackListToJson(tracks, &SubscribedTrackToJson);
+  if (!list.isNull())
+    f["tracks"] = std::move(list);
   item->urgent = true;
   HandleReport(std::move(item));
 }
@@ -141,6 +212,21 @@ void QosManager::ReportUnSubscribeTracks(
   if (!track_ids.empty())
     f["tracks"] = TrackIdsToJson(track_ids);
   item->urgent = true;
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportMuteTracks(int64_t start_ms,
+                                  int result_code,
+                                  const ZVTrackInfo& track) {
+  auto item = NewItem(QosEventId::kMuteTracks);
+  Json::Value& f = item->fields;
+  f["signal_take_time"] = DecimalText(TakeTime(start_ms));
+  f["result_code"] = result_code;
+  Json::Value element(Json::objectValue);
+  element["track_id"] = track.track_id;
+  element["kind"] = track.kind;
+  element["muted"] = track.muted;
+  f["tracks"].append(element);
   HandleReport(std::move(item));
 }
 
@@ -220,6 +306,20 @@ void QosManager::ReportDeviceChanged(int type, const std::string& desc) {
   auto item = NewItem(QosEventId::kDeviceChanged);
   item->fields["type"] = type;
   item->fields["desc"] = desc;
+  HandleReport(std::move(item));
+}
+
+void QosManager::ReportMediaStatistics(const ZVTrackInfo& track) {
+  ReportMediaStatisticsItem(track, track.stats);
+  for (const ZVTrackStatistics& layer : track.layer_stats)
+    ReportMediaStatisticsItem(track, layer);
+}
+
+void QosManager::ReportMediaStatisticsItem(const ZVTrackInfo& track,
+                                           const ZVTrackStatistics& stats) {
+  auto item = NewItem(QosEventId::kMediaStatistics);
+  item->fields["cpu_loading"] = "";
+  item->fields["track_stats"].append(TrackStatsToJson(track, stats));
   HandleReport(std::move(item));
 }
 
