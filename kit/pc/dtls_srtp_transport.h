@@ -15,7 +15,7 @@
 #include "api/scoped_refptr.h"
 #include "p2p/base/ice_transport.h"
 #include "pc/dtls_transport.h"
-#include "pc/rtc_certificate.h"
+#include "rtc_base/rtc_certificate.h"
 #include "pc/srtp_session.h"
 
 namespace webrtc {

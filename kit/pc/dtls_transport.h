@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "api/scoped_refptr.h"
-#include "pc/rtc_certificate.h"
+#include "rtc_base/rtc_certificate.h"
 #include "rtc_base/task_queue.h"
 
 typedef struct ssl_st SSL;

@@ -1,4 +1,4 @@
-#include "pc/rtc_certificate.h"
+#include "rtc_base/rtc_certificate.h"
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>

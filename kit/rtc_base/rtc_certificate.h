@@ -1,5 +1,5 @@
-#ifndef PC_RTC_CERTIFICATE_H_
-#define PC_RTC_CERTIFICATE_H_
+#ifndef RTC_BASE_RTC_CERTIFICATE_H_
+#define RTC_BASE_RTC_CERTIFICATE_H_
 
 #include <stdint.h>
 
@@ -43,4 +43,4 @@ class RTCCertificate : public RefCountInterface {
 
 }  // namespace rtc
 
-#endif  // PC_RTC_CERTIFICATE_H_
+#endif  // RTC_BASE_RTC_CERTIFICATE_H_
