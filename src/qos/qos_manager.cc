@@ -1,5 +1,7 @@
 #include "src/qos/qos_manager.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -204,16 +206,25 @@ void QosManager::EnqueueReportLocked(std::string text,
 }
 
 int QosManager::ReopenFileLocked(bool truncate) {
-  if (cache_file_) {
-    std::fclose(cache_file_);
-    cache_file_ = nullptr;
-  }
   if (!cache_path_logged_) {
     cache_path_logged_ = true;
     RTC_LOG(LS_VERBOSE) << "zelvo::QosManager::ReopenFile cache file "
                         << config_.cache_file;
   }
+  // A handle already open for writing is emptied in place: closing and
+  // truncating a file by name makes the file system flush it, which would
+  // stall the reporting thread on every tenth item.
+  if (truncate && cache_file_writable_ && cache_file_) {
+    std::rewind(cache_file_);
+    if (ftruncate(fileno(cache_file_), 0) == 0)
+      return 0;
+  }
+  if (cache_file_) {
+    std::fclose(cache_file_);
+    cache_file_ = nullptr;
+  }
   cache_file_ = std::fopen(config_.cache_file.c_str(), truncate ? "w+" : "r");
+  cache_file_writable_ = truncate && cache_file_;
   return cache_file_ ? 0 : -1;
 }
 

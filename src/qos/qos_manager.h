@@ -302,6 +302,7 @@ class QosManager {
   std::deque<QueuedReport> upload_queue_;    // Guarded by lock_.
   uint64_t next_report_id_ = 1;              // Guarded by lock_.
   FILE* cache_file_ = nullptr;               // Guarded by lock_.
+  bool cache_file_writable_ = false;         // Guarded by lock_.
   bool cache_path_logged_ = false;           // Guarded by lock_.
   std::optional<LastNetwork> last_network_;  // Guarded by lock_.
   std::optional<int> last_grade_;            // Guarded by lock_.

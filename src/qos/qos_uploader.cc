@@ -43,8 +43,7 @@ void SplitEndpoint(const std::string& endpoint, std::string* host, int* port) {
                         << endpoint;
 }
 
-// The system's roots, plus the extra CA file when one is set. The client
-// takes ownership.
+// The system's roots, plus the extra CA file when one is set.
 X509_STORE* MakeTrustStore(const std::string& ca_file) {
   X509_STORE* store = X509_STORE_new();
   if (!store)
@@ -64,12 +63,20 @@ QosUploader::QosUploader(const std::string& endpoint, std::string ca_file)
   SplitEndpoint(endpoint, &host_, &port_);
 }
 
+QosUploader::~QosUploader() {
+  X509_STORE_free(trust_store_);
+}
+
 QosUploadResult QosUploader::Post(const std::string& report) const {
+  std::call_once(trust_store_once_,
+                 [this] { trust_store_ = MakeTrustStore(ca_file_); });
   QosUploadResult result;
   httplib::SSLClient client(host_, port_);
   client.set_connection_timeout(kConnectTimeoutSeconds, 0);
   client.enable_server_certificate_verification(true);
-  client.set_ca_cert_store(MakeTrustStore(ca_file_));
+  // The client takes one reference.
+  if (trust_store_ && X509_STORE_up_ref(trust_store_) == 1)
+    client.set_ca_cert_store(trust_store_);
   client.set_compress(true);
   httplib::Result response = client.Post(kPath, report, kContentType);
   if (!response) {

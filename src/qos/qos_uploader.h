@@ -1,7 +1,10 @@
 #ifndef SRC_QOS_QOS_UPLOADER_H_
 #define SRC_QOS_QOS_UPLOADER_H_
 
+#include <mutex>
 #include <string>
+
+typedef struct x509_store_st X509_STORE;
 
 namespace zelvo {
 
@@ -25,6 +28,9 @@ class QosUploader {
 
   // `endpoint` is host[:port]; an IPv6 host is written in brackets.
   QosUploader(const std::string& endpoint, std::string ca_file);
+  ~QosUploader();
+  QosUploader(const QosUploader&) = delete;
+  QosUploader& operator=(const QosUploader&) = delete;
 
   QosUploadResult Post(const std::string& report) const;
 
@@ -35,6 +41,9 @@ class QosUploader {
   std::string host_;
   int port_ = kDefaultPort;
   const std::string ca_file_;
+  // Loaded once, on the first upload, and shared by every connection.
+  mutable std::once_flag trust_store_once_;
+  mutable X509_STORE* trust_store_ = nullptr;
 };
 
 }  // namespace zelvo

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -244,6 +247,25 @@ TEST(QosManagerTest, SecretsAreRedactedInTheCacheFileOnly) {
   EXPECT_EQ(items[0]->fields["parameters"][0]["token"].asString(),
             "room-token-secret");
   EXPECT_EQ(items[1]->fields["access_token"].asString(), "access-token-secret");
+}
+
+// The process-wide instance writes its unbatched items into the cache file of
+// the working directory when the process exits.
+TEST(QosManagerDeathTest, ProcessExitWritesTheCacheFile) {
+  // Forked without re-running the test, so that the child shares `dir`.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        setenv("ZVRTC_QOS_ENDPOINT", "127.0.0.1:9", 1);
+        if (chdir(dir.path().c_str()) != 0)
+          std::_Exit(2);
+        ReportOrdinary(&QosManager::GetInstance(), 1, 12);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TrackIdsOf(ReadCacheDocument(dir.File("zv_rtc_qos.log"))["items"]),
+            Range(1, 12));
 }
 
 }  // namespace
