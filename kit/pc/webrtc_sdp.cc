@@ -85,9 +85,12 @@ void WriteSessionPart(const JsepSessionDescription& jdesc, SdpWriter* out) {
 
 std::string MediaLine(const cricket::ContentInfo& content) {
   const cricket::MediaContentDescription& media = *content.description;
-  std::string line = "m=" + cricket::MediaTypeToString(media.type()) + " " +
-                     (content.rejected ? "0" : kDummyPort) + " " +
-                     media.protocol();
+  // Data channels ride on an "application" m-line.
+  std::string kind = media.type() == cricket::MEDIA_TYPE_DATA
+                         ? "application"
+                         : cricket::MediaTypeToString(media.type());
+  std::string line = "m=" + kind + " " + (content.rejected ? "0" : kDummyPort) +
+                     " " + media.protocol();
   if (media.is_rtp()) {
     for (const cricket::SdpCodec& codec : media.codecs())
       line += " " + std::to_string(codec.id);

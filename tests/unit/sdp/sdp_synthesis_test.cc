@@ -9,7 +9,7 @@
 #include "api/jsep.h"
 #include "gtest/gtest.h"
 #include "pc/session_description.h"
-#include "rtc_base/logging.h"
+#include "tests/unit/sdp/log_collector.h"
 
 namespace zelvo {
 namespace {
@@ -111,17 +111,6 @@ void ExpectSdp(const std::string& expected, const std::string& sdp) {
       expected, std::regex("@VERSION@"), std::to_string(VersionOf(sdp)));
   EXPECT_EQ(with_version, sdp);
 }
-
-class LogCollector : public rtc::LogSink {
- public:
-  LogCollector() { rtc::LogMessage::AddLogToStream(this, rtc::LS_VERBOSE); }
-  ~LogCollector() override { rtc::LogMessage::RemoveLogToStream(this); }
-  void OnLogMessage(const std::string& message) override { text_ += message; }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 std::unique_ptr<webrtc::SessionDescriptionInterface> ParseInKit(
     const std::string& sdp,

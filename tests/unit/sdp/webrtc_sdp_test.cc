@@ -338,6 +338,19 @@ TEST(WebRtcSdpTest, RoundTripsThroughTheWriter) {
   ExpectRoundTrip(kServerDialect, SdpType::kOffer);
   ExpectRoundTrip(ReadFixture("chromium_offer.sdp"), SdpType::kOffer);
   ExpectRoundTrip(ReadFixture("chromium_answer.sdp"), SdpType::kAnswer);
+  // A data section, a rejected bundle-only section without mid, b=AS,
+  // feedback for every payload type and an extmap with a direction.
+  ExpectRoundTrip(
+      "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n"
+      "a=group:BUNDLE a d\r\n"
+      "m=audio 9 UDP/TLS/RTP/SAVPF 111 0\r\nc=IN IP4 0.0.0.0\r\n"
+      "b=AS:64\r\na=mid:a\r\na=recvonly\r\na=rtcp-mux\r\n"
+      "a=setup:active\r\na=rtpmap:111 opus/48000/2\r\n"
+      "a=rtcp-fb:* nack\r\na=extmap:2/sendonly urn:x\r\n"
+      "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
+      "c=IN IP4 0.0.0.0\r\na=mid:d\r\na=sctp-port:5000\r\n"
+      "m=video 0 RTP/AVPF 96\r\na=bundle-only\r\n",
+      SdpType::kOffer);
 }
 
 TEST(WebRtcSdpTest, WritesPlanBSendersWithTheirGroups) {
