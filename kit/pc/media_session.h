@@ -62,9 +62,10 @@ struct MediaCapabilities {
 // the profile and the packetization mode.
 bool CodecsMatch(const SdpCodec& a, const SdpCodec& b);
 
-// The answerer's codecs: every offered codec the local list supports, in the
-// offer's order and under the offer's payload types, with the feedback both
-// sides name. RTX stays only when the codec it repairs stays.
+// Every remote codec the local list supports, in the remote order and under
+// the remote payload types, with the feedback both sides name; RTX stays only
+// when the codec it repairs stays. For an answerer these are the answer's
+// codecs; for an offerer, given the remote answer, the codecs to send with.
 std::vector<SdpCodec> NegotiateCodecs(const std::vector<SdpCodec>& local,
                                       const std::vector<SdpCodec>& offered);
 
