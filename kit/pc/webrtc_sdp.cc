@@ -171,7 +171,7 @@ void WriteStreams(const cricket::MediaContentDescription& media,
     for (uint32_t ssrc : stream.ssrcs) {
       const std::string prefix = "a=ssrc:" + std::to_string(ssrc) + " ";
       out->Line(prefix + "cname:" + stream.cname);
-      if (!stream_id.empty() || !stream.id.empty()) {
+      if (!stream_id.empty()) {
         out->Line(prefix + "msid:" + stream_id +
                   (stream.id.empty() ? "" : " " + stream.id));
       }

@@ -267,6 +267,7 @@ struct MediaSection {
   std::string msid_stream;
   std::string msid_track;
   std::set<int> payload_types;
+  std::set<std::string> feedback_seen;
 };
 
 class SdpParser {
@@ -302,6 +303,7 @@ class SdpParser {
   bool ParseRtpmap(std::string_view line, std::string_view value);
   bool ParseFmtp(std::string_view line, std::string_view value);
   bool ParseRtcpFb(std::string_view line, std::string_view value);
+  void AddFeedback(SdpCodec* codec, const cricket::FeedbackParam& param);
   bool ParseExtmap(std::string_view line, std::string_view value);
   bool ParseSsrc(std::string_view line, std::string_view value);
   bool ParseSsrcGroup(std::string_view line, std::string_view value);
@@ -665,15 +667,25 @@ bool SdpParser::ParseRtcpFb(std::string_view line, std::string_view value) {
     param.param += (i > 2 ? " " : "") + std::string(fields[i]);
   if (fields[0] == "*") {
     for (SdpCodec& codec : section_->media->mutable_codecs())
-      codec.AddFeedbackParam(param);
+      AddFeedback(&codec, param);
     return true;
   }
   int payload_type = 0;
   if (!ParseInt(fields[0], 127, &payload_type))
     return Fail(line, "Invalid payload type.");
   if (SdpCodec* codec = section_->media->FindCodecById(payload_type))
-    codec->AddFeedbackParam(param);
+    AddFeedback(codec, param);
   return true;
+}
+
+// Duplicates are dropped through a set, so that a section with very many
+// feedback lines still parses in linear time.
+void SdpParser::AddFeedback(SdpCodec* codec,
+                            const cricket::FeedbackParam& param) {
+  std::string key =
+      std::to_string(codec->id) + " " + param.id + " " + param.param;
+  if (section_->feedback_seen.insert(std::move(key)).second)
+    codec->feedback_params.push_back(param);
 }
 
 bool SdpParser::ParseExtmap(std::string_view line, std::string_view value) {
@@ -757,7 +769,8 @@ void SdpParser::BuildStreams(MediaSection* section) {
       streams.back().id = track;
     }
     StreamParams& stream = streams[found->second];
-    stream.add_ssrc(info.ssrc);
+    // Each SSRC has one info, so it is new to its stream.
+    stream.ssrcs.push_back(info.ssrc);
     by_ssrc[info.ssrc] = found->second;
     if (stream.cname.empty())
       stream.cname = info.cname;
@@ -771,7 +784,7 @@ void SdpParser::BuildStreams(MediaSection* section) {
     StreamParams& stream = streams[owner->second];
     for (uint32_t ssrc : group.ssrcs) {
       if (by_ssrc.emplace(ssrc, owner->second).second)
-        stream.add_ssrc(ssrc);
+        stream.ssrcs.push_back(ssrc);
     }
     stream.ssrc_groups.push_back(group);
   }

@@ -351,6 +351,12 @@ TEST(WebRtcSdpTest, RoundTripsThroughTheWriter) {
       "c=IN IP4 0.0.0.0\r\na=mid:d\r\na=sctp-port:5000\r\n"
       "m=video 0 RTP/AVPF 96\r\na=bundle-only\r\n",
       SdpType::kOffer);
+  // Senders named by label alone, or by nothing but their SSRC.
+  ExpectRoundTrip(
+      "v=0\no=- 1 1 IN IP4 0.0.0.0\nm=video 9 RTP/SAVPF 96\n"
+      "a=ssrc:5 label:x\na=ssrc:5 cname:c\na=ssrc:6 cname:d\n"
+      "a=ssrc-group:FID 5 7\n",
+      SdpType::kOffer);
 }
 
 TEST(WebRtcSdpTest, WritesPlanBSendersWithTheirGroups) {
