@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "src/qos/qos_json.h"
+#include "src/qos/qos_redaction.h"
+
 namespace zelvo {
 
 QosItem::QosItem(std::string session_id, QosEventId event, int64_t timestamp)
@@ -19,6 +22,30 @@ Json::Value QosItem::ToJson() const {
   for (const std::string& key : fields.getMemberNames())
     element[key] = fields[key];
   return element;
+}
+
+void QosItem::Seal() {
+  Json::Value element = ToJson();
+  text_ = WriteCompactJson(element);
+  text_.pop_back();
+  if (RedactSecrets(&element)) {
+    redacted_text_ = WriteCompactJson(element);
+    redacted_text_.pop_back();
+  } else {
+    redacted_text_ = text_;
+  }
+  sealed_ = true;
+}
+
+std::string QosItem::ReportText(bool redacted) const {
+  if (sealed_)
+    return redacted ? redacted_text_ : text_;
+  Json::Value element = ToJson();
+  if (redacted)
+    RedactSecrets(&element);
+  std::string text = WriteCompactJson(element);
+  text.pop_back();
+  return text;
 }
 
 }  // namespace zelvo

@@ -19,12 +19,24 @@ struct QosItem {
   // field, so a field of the same name replaces a header key.
   Json::Value ToJson() const;
 
+  // Fixes the item's report texts once it is complete, so that the reports
+  // and cache-file writes it goes into only join texts.
+  void Seal();
+  // The item's element of a report in the compact form without the line
+  // feed, as it is or with its secrets redacted.
+  std::string ReportText(bool redacted) const;
+
   std::string session_id;
   int event_id = 0;
   std::string event_name;
   int64_t timestamp = 0;  // UTC milliseconds.
   bool urgent = false;
   Json::Value fields{Json::objectValue};  // Ordered by key.
+
+ private:
+  bool sealed_ = false;
+  std::string text_;
+  std::string redacted_text_;
 };
 
 }  // namespace zelvo

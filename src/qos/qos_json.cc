@@ -4,26 +4,30 @@
 #include <json/writer.h>
 
 #include <memory>
+#include <sstream>
 
 namespace zelvo {
 
 namespace {
 
-const Json::StreamWriterBuilder& CompactBuilder() {
-  static const Json::StreamWriterBuilder* builder = [] {
-    auto* b = new Json::StreamWriterBuilder();
-    (*b)["indentation"] = "";
-    return b;
+// Making a writer reads the builder's settings, which costs more than
+// writing a small item, so each thread keeps one.
+Json::StreamWriter& CompactWriter() {
+  thread_local std::unique_ptr<Json::StreamWriter> writer = [] {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
   }();
-  return *builder;
+  return *writer;
 }
 
 }  // namespace
 
 std::string WriteCompactJson(const Json::Value& value) {
-  std::string text = Json::writeString(CompactBuilder(), value);
-  text.push_back('\n');
-  return text;
+  std::ostringstream out;
+  CompactWriter().write(value, &out);
+  out << '\n';
+  return out.str();
 }
 
 bool ParseJson(const std::string& text, Json::Value* value) {

@@ -109,6 +109,7 @@ std::shared_ptr<QosItem> QosManager::NewItem(QosEventId event) const {
 void QosManager::HandleReport(std::shared_ptr<QosItem> item) {
   if (!item)
     return;
+  item->Seal();  // Outside the lock: the costly part of an item.
   std::lock_guard<std::mutex> lock(lock_);
   const bool urgent = item->urgent;
   pending_.push_back(std::move(item));
@@ -118,8 +119,8 @@ void QosManager::HandleReport(std::shared_ptr<QosItem> item) {
     pending_.clear();
     cached_.clear();
     const bool urgent_batch = HasUrgentItem(batch);
-    EnqueueReportLocked(WriteCompactJson(BuildReportDocumentLocked(batch)),
-                        urgent_batch, batch.size());
+    EnqueueReportLocked(BuildReportTextLocked(batch, false), urgent_batch,
+                        batch.size());
     RTC_LOG(LS_VERBOSE) << "zelvo::QosManager::HandleReport report and "
                            "reset file";
     ReopenFileLocked(true);
@@ -143,6 +144,7 @@ void QosManager::SetUserBase(const std::string& app_id,
   user_base_["app_id"] = app_id;
   user_base_["user_id"] = user_id;
   user_base_["room_name"] = room_name;
+  user_base_text_ = MakeHeaderText(user_base_);
 }
 
 void QosManager::SetBaseInfo(const PlatformInfo& info) {
@@ -156,21 +158,45 @@ void QosManager::SetBaseInfo(const PlatformInfo& info) {
   base_["device_model"] = info.device_model;
   base_["os_platform"] = info.os_platform;
   base_["os_version"] = info.os_version;
+  base_text_ = MakeHeaderText(base_);
 }
 
 std::string QosManager::BuildReportJson(const ItemList& items) const {
   std::lock_guard<std::mutex> lock(lock_);
-  return WriteCompactJson(BuildReportDocumentLocked(items));
+  return BuildReportTextLocked(items, false);
 }
 
-Json::Value QosManager::BuildReportDocumentLocked(const ItemList& items) const {
-  Json::Value document(Json::objectValue);
-  document["base"] = base_;
-  document["user_base"] = user_base_;
-  Json::Value& elements = document["items"];  // Null for an empty list.
-  for (const auto& item : items)
-    elements.append(item->ToJson());
-  return document;
+std::string QosManager::BuildReportTextLocked(const ItemList& items,
+                                              bool redacted) const {
+  // The compact writer's form of {"base", "items", "user_base"}, keys in
+  // order, joined from texts made once per item and per header.
+  std::string text = "{\"base\":";
+  text += redacted ? base_text_.redacted : base_text_.plain;
+  text += ",\"items\":";
+  if (items.empty()) {
+    text += "null";
+  } else {
+    text += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0)
+        text += ',';
+      text += items[i]->ReportText(redacted);
+    }
+    text += ']';
+  }
+  text += ",\"user_base\":";
+  text += redacted ? user_base_text_.redacted : user_base_text_.plain;
+  text += "}\n";
+  return text;
+}
+
+QosManager::HeaderText QosManager::MakeHeaderText(const Json::Value& header) {
+  Json::Value redacted = header;
+  RedactSecrets(&redacted);
+  HeaderText text;
+  text.plain = WithoutTrailingNewline(WriteCompactJson(header));
+  text.redacted = WithoutTrailingNewline(WriteCompactJson(redacted));
+  return text;
 }
 
 void QosManager::EnqueueReportLocked(std::string text,
@@ -233,9 +259,7 @@ void QosManager::SyncReportToFileLocked() {
   pending_.clear();
   if (cached_.empty())
     return;
-  Json::Value document = BuildReportDocumentLocked(cached_);
-  RedactSecrets(&document);
-  std::string text = QosBase64Encode(WriteCompactJson(document));
+  std::string text = QosBase64Encode(BuildReportTextLocked(cached_, true));
   if (!cache_file_)
     return;
   size_t written = std::fwrite(text.data(), 1, text.size(), cache_file_);

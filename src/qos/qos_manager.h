@@ -52,8 +52,8 @@ class QosManager {
     std::string cache_file = "zv_rtc_qos.log";
     int retry_pause_ms = 500;  // Pause after a failed upload attempt.
     // A report the endpoint answers with another status than 200 this many
-    // times in a row is dropped, so that it cannot hold back the reports
-    // queued behind it.
+    // times is dropped, so that it cannot hold back the reports queued
+    // behind it. Attempts that get no answer at all do not count.
     int max_refusals = 10;
     // Reports waiting for upload; when full, the oldest reports without an
     // urgent item are dropped first.
@@ -276,7 +276,13 @@ class QosManager {
   void ReportNetworkState(Json::Value fields);
   void ReportRelay(QosEventId event, const ZVMediaRelayConfiguration& config);
 
-  Json::Value BuildReportDocumentLocked(const ItemList& items) const;
+  struct HeaderText {
+    std::string plain = "null";
+    std::string redacted = "null";
+  };
+  static HeaderText MakeHeaderText(const Json::Value& header);
+  // The report document of `items`, secrets redacted or not.
+  std::string BuildReportTextLocked(const ItemList& items, bool redacted) const;
   void EnqueueReportLocked(std::string text, bool urgent, size_t item_count);
   int ReopenFileLocked(bool truncate);
   void SyncReportToFileLocked();
@@ -294,11 +300,13 @@ class QosManager {
   std::unique_ptr<rtc::Thread> upload_thread_;
 
   mutable std::mutex lock_;
-  Json::Value base_;        // Guarded by lock_; null until SetBaseInfo.
-  Json::Value user_base_;   // Guarded by lock_; null until SetUserBase.
-  std::string session_id_;  // Guarded by lock_.
-  ItemList pending_;        // Guarded by lock_; not yet in the file.
-  ItemList cached_;         // Guarded by lock_; written to the file.
+  Json::Value base_;           // Guarded by lock_; null until SetBaseInfo.
+  Json::Value user_base_;      // Guarded by lock_; null until SetUserBase.
+  HeaderText base_text_;       // Guarded by lock_; base_ written out.
+  HeaderText user_base_text_;  // Guarded by lock_; user_base_ written out.
+  std::string session_id_;     // Guarded by lock_.
+  ItemList pending_;           // Guarded by lock_; not yet in the file.
+  ItemList cached_;            // Guarded by lock_; written to the file.
   std::deque<QueuedReport> upload_queue_;    // Guarded by lock_.
   uint64_t next_report_id_ = 1;              // Guarded by lock_.
   FILE* cache_file_ = nullptr;               // Guarded by lock_.

@@ -23,51 +23,63 @@ bool IsSecretKey(const std::string& key) {
   return false;
 }
 
-// Replaces what follows each `marker` up to the first of `terminators`.
-void ScrubAfter(std::string* text,
+// Replaces what follows each `marker` up to the first of `terminators`;
+// true when something was replaced.
+bool ScrubAfter(std::string* text,
                 const std::string& marker,
                 const char* terminators) {
+  bool changed = false;
   size_t pos = 0;
   while ((pos = text->find(marker, pos)) != std::string::npos) {
     size_t start = pos + marker.size();
     size_t end = text->find_first_of(terminators, start);
     if (end == std::string::npos)
       end = text->size();
-    if (end > start)
+    if (end > start) {
       text->replace(start, end - start, kQosRedactionText);
+      changed = true;
+    }
     pos = start + std::strlen(kQosRedactionText);
   }
+  return changed;
 }
 
-void ScrubText(std::string* text) {
-  ScrubAfter(text, "?token=", "&# \r\n\"");
-  ScrubAfter(text, "&token=", "&# \r\n\"");
-  ScrubAfter(text, "a=ice-pwd:", "\r\n");
+bool ScrubText(std::string* text) {
+  bool changed = ScrubAfter(text, "?token=", "&# \r\n\"");
+  changed |= ScrubAfter(text, "&token=", "&# \r\n\"");
+  changed |= ScrubAfter(text, "a=ice-pwd:", "\r\n");
+  return changed;
 }
 
-void RedactValue(Json::Value* value) {
+bool RedactValue(Json::Value* value) {
+  bool changed = false;
   if (value->isString()) {
     std::string text = value->asString();
-    ScrubText(&text);
-    *value = text;
+    if (ScrubText(&text)) {
+      *value = text;
+      changed = true;
+    }
   } else if (value->isArray()) {
     for (Json::Value& element : *value)
-      RedactValue(&element);
+      changed |= RedactValue(&element);
   } else if (value->isObject()) {
     for (const std::string& key : value->getMemberNames()) {
       Json::Value& member = (*value)[key];
-      if (IsSecretKey(key))
+      if (IsSecretKey(key)) {
         member = kQosRedactionText;
-      else
-        RedactValue(&member);
+        changed = true;
+      } else {
+        changed |= RedactValue(&member);
+      }
     }
   }
+  return changed;
 }
 
 }  // namespace
 
-void RedactSecrets(Json::Value* document) {
-  RedactValue(document);
+bool RedactSecrets(Json::Value* document) {
+  return RedactValue(document);
 }
 
 std::string RedactSecretsInText(const std::string& text) {

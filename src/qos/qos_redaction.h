@@ -14,8 +14,9 @@ extern const char kQosRedactionText[];
 // a secret (room, access, relay and reconnect tokens, ICE passwords) with the
 // redaction text, keeping the key. Inside other texts it also hides a
 // "token=" query value and an "a=ice-pwd:" line, so that an auth URL or an
-// SDP carried in a field gives nothing away.
-void RedactSecrets(Json::Value* document);
+// SDP carried in a field gives nothing away. True when anything was
+// replaced.
+bool RedactSecrets(Json::Value* document);
 
 // The same for a text that holds a JSON document; a text that does not parse
 // is scrubbed as plain text.

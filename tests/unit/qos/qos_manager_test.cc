@@ -11,6 +11,7 @@
 #include "src/common/platform_event.h"
 #include "src/qos/qos_base64.h"
 #include "src/qos/qos_json.h"
+#include "src/qos/qos_redaction.h"
 #include "tests/unit/qos/qos_test_util.h"
 
 namespace zelvo {
@@ -124,6 +125,47 @@ TEST(QosManagerTest, ReportDocumentCarriesHeadersAndStamps) {
   EXPECT_EQ(item["event_id"].asUInt(), 6u);
   EXPECT_TRUE(item["timestamp"].isInt64());
   EXPECT_GT(item["timestamp"].asInt64(), 1600000000000);
+}
+
+// Reports are joined from per-item texts; they must be exactly what the JSON
+// library writes for the whole document.
+TEST(QosManagerTest, ReportTextIsTheCompactDocument) {
+  TempDir dir;
+  QosManager manager(OfflineConfig(dir));
+  PlatformInfo info;
+  info.device_model = "mod\"el \xc3\xa9";
+  manager.SetBaseInfo(info);
+  manager.SetUserBase("app", "u\n1", "room");
+  Json::Value params(Json::objectValue);
+  params["text"] = "quote\" slash\\ tab\t ctrl\x01 \xe2\x82\xac";
+  params["double"] = 0.1;
+  params["big"] = static_cast<Json::Int64>(-9007199254740993);
+  params["list"].append(Json::Value(Json::objectValue));
+  params["list"].append(Json::Value(Json::arrayValue));
+  params["token"] = "secret";
+  manager.ReportAPIFiredWithParams("api", params);
+  manager.ReportStopMerge("job");
+  ReportOrdinary(&manager, 1, 8);
+
+  QosManager::ItemList items = manager.UnbatchedItemsForTesting();
+  ASSERT_EQ(items.size(), 10u);
+  Json::Value document(Json::objectValue);
+  Json::Value user_base(Json::objectValue);
+  user_base["app_id"] = "app";
+  user_base["user_id"] = "u\n1";
+  user_base["room_name"] = "room";
+  document["user_base"] = user_base;
+  document["base"] = ParseOrDie(manager.BuildReportJson({}))["base"];
+  for (const auto& item : items)
+    document["items"].append(item->ToJson());
+  EXPECT_EQ(manager.BuildReportJson(items), WriteCompactJson(document));
+  EXPECT_EQ(document["items"][1]["timestamp"].asString().find_first_not_of(
+                "0123456789"),
+            std::string::npos);
+
+  RedactSecrets(&document);
+  EXPECT_EQ(QosBase64Decode(ReadFileText(dir.File("zv_rtc_qos.log")), nullptr),
+            WriteCompactJson(document));
 }
 
 TEST(QosManagerTest, UnbatchedItemsSurviveRestartAndAreQueuedFirst) {
