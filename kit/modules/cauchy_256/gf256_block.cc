@@ -1,0 +1,343 @@
+#include "modules/cauchy_256/gf256_block.h"
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace webrtc {
+namespace {
+
+// Portable path: 8-byte words, loaded through memcpy so that any alignment is
+// fine.
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+inline void Store64(uint8_t* p, uint64_t v) {
+  std::memcpy(p, &v, sizeof(v));
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+inline void Store32(uint8_t* p, uint32_t v) {
+  std::memcpy(p, &v, sizeof(v));
+}
+
+// The tail shared by every path: 8, 4 and single bytes.
+void XorSetTail(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+  for (; n >= 8; n -= 8, d += 8, a += 8, b += 8)
+    Store64(d, Load64(a) ^ Load64(b));
+  if (n >= 4) {
+    Store32(d, Load32(a) ^ Load32(b));
+    d += 4, a += 4, b += 4, n -= 4;
+  }
+  for (; n > 0; --n)
+    *d++ = *a++ ^ *b++;
+}
+
+void XorTail(uint8_t* d, const uint8_t* s, size_t n) {
+  XorSetTail(d, d, s, n);
+}
+
+void Xor2Tail(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+  for (; n >= 8; n -= 8, d += 8, a += 8, b += 8)
+    Store64(d, Load64(d) ^ Load64(a) ^ Load64(b));
+  if (n >= 4) {
+    Store32(d, Load32(d) ^ Load32(a) ^ Load32(b));
+    d += 4, a += 4, b += 4, n -= 4;
+  }
+  for (; n > 0; --n)
+    *d++ ^= *a++ ^ *b++;
+}
+
+}  // namespace
+
+void Gf256XorSumTail(uint8_t* d,
+                     const uint8_t* const* srcs,
+                     int count,
+                     size_t offset,
+                     size_t end,
+                     bool accumulate) {
+  for (; offset + 8 <= end; offset += 8) {
+    uint64_t acc = accumulate ? Load64(d + offset) : 0;
+    for (int q = 0; q < count; ++q)
+      acc ^= Load64(srcs[q] + offset);
+    Store64(d + offset, acc);
+  }
+  if (offset + 4 <= end) {
+    uint32_t acc = accumulate ? Load32(d + offset) : 0;
+    for (int q = 0; q < count; ++q)
+      acc ^= Load32(srcs[q] + offset);
+    Store32(d + offset, acc);
+    offset += 4;
+  }
+  for (; offset < end; ++offset) {
+    uint8_t acc = accumulate ? d[offset] : 0;
+    for (int q = 0; q < count; ++q)
+      acc ^= srcs[q][offset];
+    d[offset] = acc;
+  }
+}
+
+void Gf256NibbleCombinationsTail(const uint8_t* first,
+                                 size_t sub_bytes,
+                                 size_t offset,
+                                 uint8_t* out) {
+  size_t p = offset;
+  for (; p + 8 <= sub_bytes; p += 8) {
+    const uint64_t s0 = Load64(first + p);
+    const uint64_t s1 = Load64(first + sub_bytes + p);
+    const uint64_t s2 = Load64(first + 2 * sub_bytes + p);
+    const uint64_t s3 = Load64(first + 3 * sub_bytes + p);
+    const uint64_t combos[11] = {s0 ^ s1,      s0 ^ s2,          s1 ^ s2,
+                                 s0 ^ s1 ^ s2, s0 ^ s3,          s1 ^ s3,
+                                 s0 ^ s1 ^ s3, s2 ^ s3,          s0 ^ s2 ^ s3,
+                                 s1 ^ s2 ^ s3, s0 ^ s1 ^ s2 ^ s3};
+    for (int c = 0; c < 11; ++c)
+      Store64(out + c * sub_bytes + p, combos[c]);
+  }
+  for (; p < sub_bytes; ++p) {
+    const uint8_t s0 = first[p], s1 = first[sub_bytes + p];
+    const uint8_t s2 = first[2 * sub_bytes + p], s3 = first[3 * sub_bytes + p];
+    const uint8_t combos[11] = {static_cast<uint8_t>(s0 ^ s1),
+                                static_cast<uint8_t>(s0 ^ s2),
+                                static_cast<uint8_t>(s1 ^ s2),
+                                static_cast<uint8_t>(s0 ^ s1 ^ s2),
+                                static_cast<uint8_t>(s0 ^ s3),
+                                static_cast<uint8_t>(s1 ^ s3),
+                                static_cast<uint8_t>(s0 ^ s1 ^ s3),
+                                static_cast<uint8_t>(s2 ^ s3),
+                                static_cast<uint8_t>(s0 ^ s2 ^ s3),
+                                static_cast<uint8_t>(s1 ^ s2 ^ s3),
+                                static_cast<uint8_t>(s0 ^ s1 ^ s2 ^ s3)};
+    for (int c = 0; c < 11; ++c)
+      out[c * sub_bytes + p] = combos[c];
+  }
+}
+
+namespace {
+
+void PortableNibbleCombinations(const uint8_t* first,
+                                size_t sub_bytes,
+                                uint8_t* out) {
+  Gf256NibbleCombinationsTail(first, sub_bytes, 0, out);
+}
+
+void PortableXorSum(void* dst,
+                    const uint8_t* const* srcs,
+                    int count,
+                    size_t offset,
+                    size_t bytes,
+                    bool accumulate) {
+  Gf256XorSumTail(static_cast<uint8_t*>(dst), srcs, count, offset,
+                  offset + bytes, accumulate);
+}
+
+void PortableXor(void* dst, const void* src, size_t bytes) {
+  XorTail(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), bytes);
+}
+
+void PortableXor2(void* dst, const void* a, const void* b, size_t bytes) {
+  Xor2Tail(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(a),
+           static_cast<const uint8_t*>(b), bytes);
+}
+
+void PortableXorSet(void* dst, const void* a, const void* b, size_t bytes) {
+  XorSetTail(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(a),
+             static_cast<const uint8_t*>(b), bytes);
+}
+
+// SSE2 path: 64-byte groups of four 16-byte units, then single units, then
+// the tail. SSE2 is part of every x86-64 processor.
+inline __m128i LoadU(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void StoreU(uint8_t* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+void Sse2Xor(void* dst, const void* src, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  const uint8_t* s = static_cast<const uint8_t*>(src);
+  for (; n >= 64; n -= 64, d += 64, s += 64) {
+    __m128i x0 = _mm_xor_si128(LoadU(d), LoadU(s));
+    __m128i x1 = _mm_xor_si128(LoadU(d + 16), LoadU(s + 16));
+    __m128i x2 = _mm_xor_si128(LoadU(d + 32), LoadU(s + 32));
+    __m128i x3 = _mm_xor_si128(LoadU(d + 48), LoadU(s + 48));
+    StoreU(d, x0);
+    StoreU(d + 16, x1);
+    StoreU(d + 32, x2);
+    StoreU(d + 48, x3);
+  }
+  for (; n >= 16; n -= 16, d += 16, s += 16)
+    StoreU(d, _mm_xor_si128(LoadU(d), LoadU(s)));
+  XorTail(d, s, n);
+}
+
+void Sse2Xor2(void* dst, const void* src_a, const void* src_b, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  const uint8_t* a = static_cast<const uint8_t*>(src_a);
+  const uint8_t* b = static_cast<const uint8_t*>(src_b);
+  for (; n >= 64; n -= 64, d += 64, a += 64, b += 64) {
+    for (int i = 0; i < 64; i += 16) {
+      StoreU(d + i, _mm_xor_si128(LoadU(d + i),
+                                  _mm_xor_si128(LoadU(a + i), LoadU(b + i))));
+    }
+  }
+  for (; n >= 16; n -= 16, d += 16, a += 16, b += 16)
+    StoreU(d, _mm_xor_si128(LoadU(d), _mm_xor_si128(LoadU(a), LoadU(b))));
+  Xor2Tail(d, a, b, n);
+}
+
+void Sse2XorSet(void* dst, const void* src_a, const void* src_b, size_t n) {
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  const uint8_t* a = static_cast<const uint8_t*>(src_a);
+  const uint8_t* b = static_cast<const uint8_t*>(src_b);
+  for (; n >= 64; n -= 64, d += 64, a += 64, b += 64) {
+    for (int i = 0; i < 64; i += 16)
+      StoreU(d + i, _mm_xor_si128(LoadU(a + i), LoadU(b + i)));
+  }
+  for (; n >= 16; n -= 16, d += 16, a += 16, b += 16)
+    StoreU(d, _mm_xor_si128(LoadU(a), LoadU(b)));
+  XorSetTail(d, a, b, n);
+}
+
+void Sse2XorSum(void* dst,
+                const uint8_t* const* srcs,
+                int count,
+                size_t offset,
+                size_t bytes,
+                bool accumulate) {
+  uint8_t* d = static_cast<uint8_t*>(dst);
+  const size_t end = offset + bytes;
+  size_t p = offset;
+  for (; p + 64 <= end; p += 64) {
+    __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
+    if (accumulate) {
+      a0 = LoadU(d + p), a1 = LoadU(d + p + 16);
+      a2 = LoadU(d + p + 32), a3 = LoadU(d + p + 48);
+    }
+    for (int q = 0; q < count; ++q) {
+      const uint8_t* s = srcs[q] + p;
+      a0 = _mm_xor_si128(a0, LoadU(s));
+      a1 = _mm_xor_si128(a1, LoadU(s + 16));
+      a2 = _mm_xor_si128(a2, LoadU(s + 32));
+      a3 = _mm_xor_si128(a3, LoadU(s + 48));
+    }
+    StoreU(d + p, a0);
+    StoreU(d + p + 16, a1);
+    StoreU(d + p + 32, a2);
+    StoreU(d + p + 48, a3);
+  }
+  for (; p + 16 <= end; p += 16) {
+    __m128i a = accumulate ? LoadU(d + p) : _mm_setzero_si128();
+    for (int q = 0; q < count; ++q)
+      a = _mm_xor_si128(a, LoadU(srcs[q] + p));
+    StoreU(d + p, a);
+  }
+  Gf256XorSumTail(d, srcs, count, p, end, accumulate);
+}
+
+void Sse2NibbleCombinations(const uint8_t* first,
+                            size_t sub_bytes,
+                            uint8_t* out) {
+  size_t p = 0;
+  for (; p + 16 <= sub_bytes; p += 16) {
+    const __m128i s0 = LoadU(first + p);
+    const __m128i s1 = LoadU(first + sub_bytes + p);
+    const __m128i s2 = LoadU(first + 2 * sub_bytes + p);
+    const __m128i s3 = LoadU(first + 3 * sub_bytes + p);
+    const __m128i c3 = _mm_xor_si128(s0, s1);
+    const __m128i c5 = _mm_xor_si128(s0, s2);
+    const __m128i c6 = _mm_xor_si128(s1, s2);
+    const __m128i c7 = _mm_xor_si128(c3, s2);
+    const __m128i combos[11] = {c3,
+                                c5,
+                                c6,
+                                c7,
+                                _mm_xor_si128(s0, s3),
+                                _mm_xor_si128(s1, s3),
+                                _mm_xor_si128(c3, s3),
+                                _mm_xor_si128(s2, s3),
+                                _mm_xor_si128(c5, s3),
+                                _mm_xor_si128(c6, s3),
+                                _mm_xor_si128(c7, s3)};
+    for (int c = 0; c < 11; ++c)
+      StoreU(out + c * sub_bytes + p, combos[c]);
+  }
+  Gf256NibbleCombinationsTail(first, sub_bytes, p, out);
+}
+
+const Gf256BlockOps& BestBlockOps() {
+  static const Gf256BlockOps* const best = __builtin_cpu_supports("avx2")
+                                               ? &kGf256Avx2BlockOps
+                                               : &kGf256Sse2BlockOps;
+  return *best;
+}
+
+}  // namespace
+
+const Gf256BlockOps kGf256PortableBlockOps = {
+    "portable",      &PortableXor,    &PortableXor2,
+    &PortableXorSet, &PortableXorSum, &PortableNibbleCombinations};
+const Gf256BlockOps kGf256Sse2BlockOps = {"sse2",      &Sse2Xor,
+                                          &Sse2Xor2,   &Sse2XorSet,
+                                          &Sse2XorSum, &Sse2NibbleCombinations};
+
+std::vector<const Gf256BlockOps*> Gf256AvailableBlockOps() {
+  std::vector<const Gf256BlockOps*> ops = {&kGf256PortableBlockOps,
+                                           &kGf256Sse2BlockOps};
+  if (__builtin_cpu_supports("avx2"))
+    ops.push_back(&kGf256Avx2BlockOps);
+  return ops;
+}
+
+void gf256_block_xor(void* dst, const void* src, size_t bytes) {
+  BestBlockOps().xor_block(dst, src, bytes);
+}
+
+void gf256_block_xor2(void* dst, const void* a, const void* b, size_t bytes) {
+  BestBlockOps().xor2_block(dst, a, b, bytes);
+}
+
+void gf256_block_xorset(void* dst, const void* a, const void* b, size_t bytes) {
+  BestBlockOps().xorset_block(dst, a, b, bytes);
+}
+
+void gf256_block_xor_sum(void* dst,
+                         const uint8_t* const* srcs,
+                         int count,
+                         size_t offset,
+                         size_t bytes,
+                         bool accumulate) {
+  BestBlockOps().xor_sum_block(dst, srcs, count, offset, bytes, accumulate);
+}
+
+void gf256_block_nibble_combinations(const uint8_t* first,
+                                     size_t sub_bytes,
+                                     uint8_t* out) {
+  BestBlockOps().nibble_combinations(first, sub_bytes, out);
+}
+
+void gf256_block_swap(void* a, void* b, size_t bytes) {
+  uint8_t* x = static_cast<uint8_t*>(a);
+  uint8_t* y = static_cast<uint8_t*>(b);
+  uint8_t tmp[64];
+  while (bytes > 0) {
+    const size_t n = bytes < sizeof(tmp) ? bytes : sizeof(tmp);
+    std::memcpy(tmp, x, n);
+    std::memcpy(x, y, n);
+    std::memcpy(y, tmp, n);
+    x += n, y += n, bytes -= n;
+  }
+}
+
+}  // namespace webrtc

@@ -1,0 +1,131 @@
+#include "modules/cauchy_256/gf256_block.h"
+
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "rtc_base/random.h"
+
+namespace webrtc {
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t size, Random* random) {
+  std::vector<uint8_t> bytes(size);
+  for (auto& byte : bytes)
+    byte = random->Rand<uint8_t>();
+  return bytes;
+}
+
+// Lengths around every group and unit size the paths use, at every
+// misalignment of a 16-byte unit.
+const size_t kLengths[] = {0,   1,   3,   4,   7,   8,   15,  16,
+                           17,  31,  32,  33,  63,  64,  65,  127,
+                           128, 129, 176, 200, 255, 256, 257, 1408};
+constexpr size_t kMaxLength = 1408;
+constexpr size_t kMisalignments = 3;
+
+class Gf256BlockOpsTest : public ::testing::Test {
+ protected:
+  Gf256BlockOpsTest()
+      : random_(11),
+        a_(RandomBytes(kMaxLength + 64, &random_)),
+        b_(RandomBytes(kMaxLength + 64, &random_)),
+        dst_(RandomBytes(kMaxLength + 64, &random_)) {}
+
+  Random random_;
+  const std::vector<uint8_t> a_, b_, dst_;
+};
+
+TEST_F(Gf256BlockOpsTest, EveryPathGivesThePortableBytes) {
+  const auto paths = Gf256AvailableBlockOps();
+  ASSERT_GE(paths.size(), 2u);
+  EXPECT_STREQ("portable", paths.front()->name);
+  const Gf256BlockOps& portable = *paths.front();
+  for (const Gf256BlockOps* path : paths) {
+    for (size_t length : kLengths) {
+      for (size_t shift = 0; shift < kMisalignments; ++shift) {
+        SCOPED_TRACE(testing::Message() << path->name << " length " << length
+                                        << " shift " << shift);
+        const uint8_t* a = a_.data() + shift;
+        const uint8_t* b = b_.data() + 2 * shift + 1;
+        std::vector<uint8_t> expected = dst_, actual = dst_;
+        portable.xor_block(expected.data() + shift, a, length);
+        path->xor_block(actual.data() + shift, a, length);
+        EXPECT_EQ(expected, actual);
+        portable.xor2_block(expected.data() + shift, a, b, length);
+        path->xor2_block(actual.data() + shift, a, b, length);
+        EXPECT_EQ(expected, actual);
+        portable.xorset_block(expected.data() + shift, a, b, length);
+        path->xorset_block(actual.data() + shift, a, b, length);
+        EXPECT_EQ(expected, actual);
+      }
+    }
+  }
+}
+
+TEST_F(Gf256BlockOpsTest, XorSumMatchesRepeatedXor) {
+  const uint8_t* sources[5] = {a_.data(), b_.data() + 1, a_.data() + 3,
+                               b_.data() + 7, a_.data() + 9};
+  for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
+    for (size_t length : kLengths) {
+      for (size_t offset : {size_t{0}, size_t{5}, size_t{16}}) {
+        for (int count = 0; count <= 5; ++count) {
+          for (bool accumulate : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << path->name << " length " << length << " offset "
+                         << offset << " count " << count << " accumulate "
+                         << accumulate);
+            std::vector<uint8_t> expected = dst_, actual = dst_;
+            for (size_t i = offset; i < offset + length; ++i) {
+              uint8_t v = accumulate ? expected[i] : 0;
+              for (int q = 0; q < count; ++q)
+                v ^= sources[q][i];
+              expected[i] = v;
+            }
+            path->xor_sum_block(actual.data(), sources, count, offset, length,
+                                accumulate);
+            ASSERT_EQ(expected, actual);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Gf256BlockOpsTest, NibbleCombinationsAreTheXorOfTheirSubBlocks) {
+  for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
+    for (size_t sub_bytes : {size_t{1}, size_t{8}, size_t{13}, size_t{16},
+                             size_t{33}, size_t{176}}) {
+      SCOPED_TRACE(testing::Message()
+                   << path->name << " sub-block " << sub_bytes);
+      std::vector<uint8_t> out(11 * sub_bytes);
+      path->nibble_combinations(a_.data() + 1, sub_bytes, out.data());
+      int slot = 0;
+      for (int nibble = 1; nibble < 16; ++nibble) {
+        if ((nibble & (nibble - 1)) == 0)
+          continue;
+        for (size_t p = 0; p < sub_bytes; ++p) {
+          uint8_t v = 0;
+          for (int bit = 0; bit < 4; ++bit) {
+            if (nibble & (1 << bit))
+              v ^= a_[1 + bit * sub_bytes + p];
+          }
+          ASSERT_EQ(v, out[slot * sub_bytes + p]) << "nibble " << nibble;
+        }
+        ++slot;
+      }
+    }
+  }
+}
+
+TEST_F(Gf256BlockOpsTest, SwapExchangesRangesOfAnyLength) {
+  for (size_t length : kLengths) {
+    std::vector<uint8_t> x(a_.begin(), a_.begin() + length);
+    std::vector<uint8_t> y(b_.begin(), b_.begin() + length);
+    gf256_block_swap(x.data(), y.data(), length);
+    EXPECT_TRUE(std::equal(x.begin(), x.end(), b_.begin()));
+    EXPECT_TRUE(std::equal(y.begin(), y.end(), a_.begin()));
+  }
+}
+
+}  // namespace
+}  // namespace webrtc
