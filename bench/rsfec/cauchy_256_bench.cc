@@ -1,0 +1,217 @@
+// Encode and recovery throughput of the Cauchy coder against Intel ISA-L's
+// ec_encode_data on the same shapes, in MB/s of media data. After the runs
+// it prints our throughput over ISA-L's for each shape and operation.
+#include <isa-l/erasure_code.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "benchmark/benchmark.h"
+#include "modules/cauchy_256/cauchy_256.h"
+#include "rtc_base/random.h"
+
+namespace webrtc {
+namespace {
+
+constexpr int kBlockBytes = 1408;
+
+struct Shape {
+  int k;
+  int m;
+};
+const Shape kShapes[] = {{20, 6}, {46, 15}};
+
+// MB/s by "operation k m" and coder, filled in by the reporter.
+std::map<std::string, std::map<std::string, double>>& Results() {
+  static auto* results =
+      new std::map<std::string, std::map<std::string, double>>();
+  return *results;
+}
+
+struct Data {
+  Data(int k, int m) : blocks(k, std::vector<uint8_t>(kBlockBytes)) {
+    Random random(k * 31 + m);
+    for (auto& block : blocks) {
+      for (auto& byte : block)
+        byte = random.Rand<uint8_t>();
+      pointers.push_back(block.data());
+    }
+  }
+  std::vector<std::vector<uint8_t>> blocks;
+  std::vector<uint8_t*> pointers;
+};
+
+// Media bytes per second, as bytes processed and as an "MB/s" counter.
+void Report(benchmark::State& state, int k) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * k *
+                          kBlockBytes);
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(k) * kBlockBytes / 1e6,
+                         benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_CauchyEncode(benchmark::State& state) {
+  const int k = state.range(0), m = state.range(1);
+  Data data(k, m);
+  std::vector<const uint8_t*> inputs(data.pointers.begin(),
+                                     data.pointers.end());
+  std::vector<uint8_t> recovery(m * kBlockBytes);
+  for (auto _ : state) {
+    cauchy_256_encode(k, m, inputs.data(), recovery.data(), kBlockBytes);
+    benchmark::DoNotOptimize(recovery.data());
+  }
+  Report(state, k);
+}
+
+// Loses the first m data blocks (the worst case: every recovery block is
+// needed) and rebuilds them.
+void BM_CauchyRecover(benchmark::State& state) {
+  const int k = state.range(0), m = state.range(1);
+  Data data(k, m);
+  std::vector<const uint8_t*> inputs(data.pointers.begin(),
+                                     data.pointers.end());
+  std::vector<uint8_t> recovery(m * kBlockBytes);
+  cauchy_256_encode(k, m, inputs.data(), recovery.data(), kBlockBytes);
+  std::vector<uint8_t> work(m * kBlockBytes);
+  std::vector<CauchyBlock> blocks(k);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(work.data(), recovery.data(), work.size());
+    for (int i = 0; i < m; ++i)
+      blocks[i] = {work.data() + i * kBlockBytes, static_cast<uint8_t>(k + i)};
+    for (int j = m; j < k; ++j)
+      blocks[j] = {data.pointers[j], static_cast<uint8_t>(j)};
+    state.ResumeTiming();
+    cauchy_256_recover(k, m, blocks.data(), kBlockBytes);
+    benchmark::DoNotOptimize(work.data());
+  }
+  Report(state, k);
+}
+
+struct IsalCode {
+  IsalCode(int k, int m) : matrix((k + m) * k), tables(32 * k * m) {
+    gf_gen_cauchy1_matrix(matrix.data(), k + m, k);
+    ec_init_tables(k, m, matrix.data() + k * k, tables.data());
+  }
+  std::vector<uint8_t> matrix;
+  std::vector<uint8_t> tables;
+};
+
+void BM_IsalEncode(benchmark::State& state) {
+  const int k = state.range(0), m = state.range(1);
+  Data data(k, m);
+  IsalCode code(k, m);
+  std::vector<std::vector<uint8_t>> coding(m,
+                                           std::vector<uint8_t>(kBlockBytes));
+  std::vector<uint8_t*> outputs;
+  for (auto& block : coding)
+    outputs.push_back(block.data());
+  for (auto _ : state) {
+    ec_encode_data(kBlockBytes, k, m, code.tables.data(), data.pointers.data(),
+                   outputs.data());
+    benchmark::DoNotOptimize(outputs.data());
+  }
+  Report(state, k);
+}
+
+// ISA-L's recovery of the same loss: invert the surviving rows, then apply
+// the rows of the inverse that give the lost blocks.
+void BM_IsalRecover(benchmark::State& state) {
+  const int k = state.range(0), m = state.range(1);
+  Data data(k, m);
+  IsalCode code(k, m);
+  std::vector<std::vector<uint8_t>> coding(m,
+                                           std::vector<uint8_t>(kBlockBytes));
+  std::vector<uint8_t*> parity;
+  for (auto& block : coding)
+    parity.push_back(block.data());
+  ec_encode_data(kBlockBytes, k, m, code.tables.data(), data.pointers.data(),
+                 parity.data());
+  // Survivors: the m recovery blocks and data blocks m..k-1.
+  std::vector<uint8_t*> survivors;
+  std::vector<int> survivor_rows;
+  for (int i = 0; i < m; ++i) {
+    survivors.push_back(parity[i]);
+    survivor_rows.push_back(k + i);
+  }
+  for (int j = m; j < k; ++j) {
+    survivors.push_back(data.pointers[j]);
+    survivor_rows.push_back(j);
+  }
+  std::vector<std::vector<uint8_t>> rebuilt(m,
+                                            std::vector<uint8_t>(kBlockBytes));
+  std::vector<uint8_t*> outputs;
+  for (auto& block : rebuilt)
+    outputs.push_back(block.data());
+  std::vector<uint8_t> square(k * k), inverse(k * k), decode(k * m),
+      tables(32 * k * m);
+  for (auto _ : state) {
+    for (int r = 0; r < k; ++r) {
+      std::memcpy(&square[r * k], &code.matrix[survivor_rows[r] * k], k);
+    }
+    gf_invert_matrix(square.data(), inverse.data(), k);
+    for (int lost = 0; lost < m; ++lost)
+      std::memcpy(&decode[lost * k], &inverse[lost * k], k);
+    ec_init_tables(k, m, decode.data(), tables.data());
+    ec_encode_data(kBlockBytes, k, m, tables.data(), survivors.data(),
+                   outputs.data());
+    benchmark::DoNotOptimize(outputs.data());
+  }
+  Report(state, k);
+}
+
+void Shapes(benchmark::internal::Benchmark* benchmark) {
+  for (const Shape& shape : kShapes)
+    benchmark->Args({shape.k, shape.m});
+}
+
+BENCHMARK(BM_CauchyEncode)->Apply(Shapes);
+BENCHMARK(BM_IsalEncode)->Apply(Shapes);
+BENCHMARK(BM_CauchyRecover)->Apply(Shapes);
+BENCHMARK(BM_IsalRecover)->Apply(Shapes);
+
+// Keeps each run's MB/s so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const auto it = run.counters.find("MB/s");
+      if (it == run.counters.end())
+        continue;
+      const std::string name = run.benchmark_name();
+      const bool isal = name.find("Isal") != std::string::npos;
+      const std::string operation =
+          name.find("Encode") != std::string::npos ? "encode" : "recover";
+      const size_t slash = name.find('/');
+      std::string shape = name.substr(slash + 1);
+      const size_t second = shape.find('/');
+      const std::string key = operation + " k=" + shape.substr(0, second) +
+                              " m=" + shape.substr(second + 1);
+      Results()[key][isal ? "isa-l" : "ours"] = it->second.value;
+    }
+  }
+};
+
+}  // namespace
+}  // namespace webrtc
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  webrtc::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nours / ISA-L (MB/s of media data, 1408-byte blocks)\n");
+  for (const auto& [key, coders] : webrtc::Results()) {
+    const auto ours = coders.find("ours");
+    const auto isal = coders.find("isa-l");
+    if (ours == coders.end() || isal == coders.end() || isal->second <= 0)
+      continue;
+    std::printf("%-20s %9.0f %9.0f  ratio %.2f\n", key.c_str(), ours->second,
+                isal->second, ours->second / isal->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
