@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -98,10 +99,11 @@ bool ParseH264Profile(const std::string& profile_level_id,
   };
   if (profile_level_id.size() != 6)
     return false;
-  char* end = nullptr;
-  unsigned long value = std::strtoul(profile_level_id.c_str(), &end, 16);
-  if (*end != '\0')
-    return false;
+  for (char c : profile_level_id) {
+    if (!isxdigit(static_cast<unsigned char>(c)))
+      return false;
+  }
+  unsigned long value = std::strtoul(profile_level_id.c_str(), nullptr, 16);
   uint8_t profile_idc = static_cast<uint8_t>(value >> 16);
   uint8_t constraints = static_cast<uint8_t>(value >> 8);
   for (const ProfilePattern& pattern : kPatterns) {

@@ -382,6 +382,7 @@ TEST(MediaSessionTest, CodecsMatchByNameRateChannelsAndH264Profile) {
       {h264("640c1f", "1"), h264("640c2a", "1"), true},
       {h264("64001f", "1"), h264("640c1f", "1"), false},
       {h264("zz", "1"), h264("zz", "1"), false},
+      {h264("0x42e0", "1"), h264("0x42e0", "1"), false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.a.ToString() + " / " + c.b.ToString());
