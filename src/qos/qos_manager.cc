@@ -66,11 +66,10 @@ QosManager::QosManager(const Config& config)
 
   std::lock_guard<std::mutex> lock(lock_);
   ReopenFileLocked(false);
-  std::string recovered = ReadReportFromFileLocked();
+  size_t item_count = 0;
+  std::string recovered = ReadReportFromFileLocked(&item_count);
   if (!recovered.empty()) {
-    Json::Value document;
-    ParseJson(recovered, &document);
-    EnqueueReportLocked(std::move(recovered), false, document["items"].size());
+    EnqueueReportLocked(std::move(recovered), false, item_count);
     wake_event_.Set();
   }
 }
@@ -270,7 +269,7 @@ void QosManager::SyncReportToFileLocked() {
                       << written;
 }
 
-std::string QosManager::ReadReportFromFileLocked() {
+std::string QosManager::ReadReportFromFileLocked(size_t* item_count) {
   if (!cache_file_) {
     RTC_LOG(LS_VERBOSE) << "zelvo::QosManager::ReadReportFromFile No cache "
                            "file exist";
@@ -279,11 +278,23 @@ std::string QosManager::ReadReportFromFileLocked() {
   std::string content;
   if (std::fseek(cache_file_, 0, SEEK_END) == 0) {
     long size = std::ftell(cache_file_);
+    if (size > kMaxCacheFileBytes) {
+      RTC_LOG(LS_WARNING) << "zelvo::QosManager::ReadReportFromFile ignored a "
+                             "cache file of "
+                          << size << " bytes";
+      return std::string();
+    }
     if (size > 0 && std::fseek(cache_file_, 0, SEEK_SET) == 0) {
       content.resize(static_cast<size_t>(size));
       content.resize(std::fread(&content[0], 1, content.size(), cache_file_));
     }
   }
+  return RecoverReport(content, item_count);
+}
+
+std::string QosManager::RecoverReport(const std::string& content,
+                                      size_t* item_count) {
+  *item_count = 0;
   std::string decoded = QosBase64Decode(content, nullptr);
   RTC_LOG(LS_VERBOSE) << "zelvo::QosManager::ReadReportFromFile recovery: "
                       << decoded;
@@ -302,6 +313,7 @@ std::string QosManager::ReadReportFromFileLocked() {
   RTC_LOG(LS_VERBOSE) << "zelvo::QosManager::ReadReportFromFile json array "
                          "size "
                       << items.size();
+  *item_count = items.size();
   return decoded;
 }
 

@@ -62,6 +62,8 @@ class QosManager {
 
   static constexpr size_t kReportItemCount = 30;
   static constexpr size_t kSyncItemCount = 10;
+  // A cache file holds at most 20 items; anything far larger is not ours.
+  static constexpr long kMaxCacheFileBytes = 16 * 1024 * 1024;
 
   // The one instance of the process, configured from the settings.
   static QosManager& GetInstance();
@@ -248,6 +250,12 @@ class QosManager {
   // The settings object of the Init and DefaultSetting items.
   static Json::Value SettingToJson(const ZVRTCSetting& setting);
 
+  // The report document held by the text of a cache file, or empty when
+  // the text does not decode to a document with items; `item_count` gets
+  // their number.
+  static std::string RecoverReport(const std::string& content,
+                                   size_t* item_count);
+
   // The items not yet batched, cached ones first.
   ItemList UnbatchedItemsForTesting() const;
   // The report texts waiting for upload, oldest first.
@@ -286,7 +294,7 @@ class QosManager {
   void EnqueueReportLocked(std::string text, bool urgent, size_t item_count);
   int ReopenFileLocked(bool truncate);
   void SyncReportToFileLocked();
-  std::string ReadReportFromFileLocked();
+  std::string ReadReportFromFileLocked(size_t* item_count);
   bool DoReport();
   void UploadThreadWorker();
 
