@@ -1,0 +1,85 @@
+#include "modules/video_coding/nack_module.h"
+
+#include <algorithm>
+
+namespace webrtc {
+namespace video_coding {
+
+constexpr size_t NackModule::kMaxNackPackets;
+constexpr int64_t NackModule::kMaxPacketAge;
+constexpr int NackModule::kMaxRetries;
+constexpr int64_t NackModule::kDefaultRttMs;
+
+NackModule::NackModule() = default;
+NackModule::~NackModule() = default;
+
+NackModule::Result NackModule::OnReceivedPacket(uint16_t seq_num,
+                                                bool is_keyframe,
+                                                int64_t now_ms) {
+  Result result;
+  const int64_t seq = unwrapper_.Unwrap(seq_num);
+  if (!newest_seq_) {
+    newest_seq_ = seq;
+    return result;
+  }
+  if (seq <= *newest_seq_) {
+    // A retransmission or a reordered packet fills its gap.
+    nack_list_.erase(seq);
+    return result;
+  }
+  if (is_keyframe)
+    nack_list_.erase(nack_list_.begin(), nack_list_.lower_bound(seq));
+  for (int64_t missing = std::max(*newest_seq_ + 1, seq - kMaxPacketAge);
+       missing < seq; ++missing) {
+    nack_list_[missing];
+  }
+  newest_seq_ = seq;
+  nack_list_.erase(nack_list_.begin(),
+                   nack_list_.lower_bound(seq - kMaxPacketAge));
+  if (nack_list_.size() > kMaxNackPackets) {
+    // Too much is lost to repair packet by packet.
+    nack_list_.clear();
+    result.key_frame_needed = true;
+    return result;
+  }
+  result.nack_batch = DueEntries(now_ms);
+  return result;
+}
+
+NackModule::Result NackModule::Process(int64_t now_ms) {
+  Result result;
+  result.nack_batch = DueEntries(now_ms);
+  return result;
+}
+
+std::vector<uint16_t> NackModule::DueEntries(int64_t now_ms) {
+  std::vector<uint16_t> batch;
+  for (auto it = nack_list_.begin(); it != nack_list_.end();) {
+    NackInfo& info = it->second;
+    if (info.sent_at_ms >= 0 && now_ms - info.sent_at_ms < rtt_ms_) {
+      ++it;
+      continue;
+    }
+    if (info.retries >= kMaxRetries) {
+      it = nack_list_.erase(it);
+      continue;
+    }
+    info.sent_at_ms = now_ms;
+    ++info.retries;
+    batch.push_back(static_cast<uint16_t>(it->first & 0xFFFF));
+    ++it;
+  }
+  return batch;
+}
+
+void NackModule::ClearUpTo(uint16_t seq_num) {
+  const int64_t seq = unwrapper_.UnwrapWithoutUpdate(seq_num);
+  nack_list_.erase(nack_list_.begin(), nack_list_.lower_bound(seq));
+}
+
+void NackModule::UpdateRtt(int64_t rtt_ms) {
+  rtt_ms_ = std::max<int64_t>(rtt_ms, 5);
+}
+
+}  // namespace video_coding
+}  // namespace webrtc
