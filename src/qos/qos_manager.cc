@@ -43,8 +43,14 @@ std::string WithoutTrailingNewline(std::string text) {
 }  // namespace
 
 QosManager& QosManager::GetInstance() {
-  static QosManager instance(DefaultConfig());
-  return instance;
+  // Never destroyed: objects whose destructors run after it at exit may still
+  // report. Exit only shuts it down, which keeps later items in the file.
+  static QosManager* instance = [] {
+    auto* manager = new QosManager(DefaultConfig());
+    std::atexit([] { GetInstance().Shutdown(); });
+    return manager;
+  }();
+  return *instance;
 }
 
 QosManager::Config QosManager::DefaultConfig() {
@@ -75,7 +81,17 @@ QosManager::QosManager(const Config& config)
 }
 
 QosManager::~QosManager() {
-  stop_ = true;
+  Shutdown();
+  std::lock_guard<std::mutex> lock(lock_);
+  if (cache_file_) {
+    std::fclose(cache_file_);
+    cache_file_ = nullptr;
+  }
+}
+
+void QosManager::Shutdown() {
+  if (stop_.exchange(true))
+    return;
   stop_event_.Set();
   wake_event_.Set();
   {
@@ -85,12 +101,8 @@ QosManager::~QosManager() {
   }
   upload_thread_->Stop();
   std::lock_guard<std::mutex> lock(lock_);
-  if (cache_file_) {
-    std::fclose(cache_file_);
-    cache_file_ = nullptr;
-  }
   if (!upload_queue_.empty()) {
-    RTC_LOG(LS_INFO) << "zelvo::QosManager::~QosManager dropped "
+    RTC_LOG(LS_INFO) << "zelvo::QosManager::Shutdown dropped "
                      << upload_queue_.size() << " unsent reports";
   }
 }
@@ -112,6 +124,13 @@ void QosManager::HandleReport(std::shared_ptr<QosItem> item) {
   std::lock_guard<std::mutex> lock(lock_);
   const bool urgent = item->urgent;
   pending_.push_back(std::move(item));
+  if (stop_) {
+    // Nothing uploads any more: every item stays in the file for the next
+    // process.
+    ReopenFileLocked(true);
+    SyncReportToFileLocked();
+    return;
+  }
   if (cached_.size() + pending_.size() >= kReportItemCount || urgent) {
     ItemList batch = std::move(pending_);
     batch.insert(batch.end(), cached_.begin(), cached_.end());

@@ -75,6 +75,12 @@ class QosManager {
   QosManager& operator=(const QosManager&) = delete;
   ~QosManager();
 
+  // Writes the unbatched items into the cache file and stops the upload
+  // thread; reports still queued are dropped. Items reported afterwards go
+  // straight into the cache file. Runs at process exit for the instance of
+  // GetInstance, and on destruction.
+  void Shutdown();
+
   // Takes one finished item (the last step of every report operation).
   void HandleReport(std::shared_ptr<QosItem> item);
 

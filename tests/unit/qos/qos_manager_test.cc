@@ -188,6 +188,20 @@ TEST(QosManagerTest, UnbatchedItemsSurviveRestartAndAreQueuedFirst) {
   EXPECT_EQ(ReadCacheDocument(cache)["items"].size(), 10u);
 }
 
+TEST(QosManagerTest, ItemsReportedAfterShutdownStayInTheCacheFile) {
+  TempDir dir;
+  QosManager manager(OfflineConfig(dir));
+  ReportOrdinary(&manager, 1, 3);
+  manager.Shutdown();
+  ReportOrdinary(&manager, 4, 35);
+  manager.ReportLeaveRoom(0);
+  EXPECT_TRUE(manager.QueuedReportsForTesting().empty());
+  Json::Value items = ReadCacheDocument(dir.File("zv_rtc_qos.log"))["items"];
+  ASSERT_EQ(items.size(), 36u);
+  EXPECT_EQ(items[0]["track_id"].asString(), "t1");
+  EXPECT_EQ(items[35]["event_name"].asString(), "LeaveRoom");
+}
+
 TEST(QosManagerTest, UnusableCacheFileIsIgnoredAndReplaced) {
   const struct {
     const char* name;
