@@ -109,10 +109,19 @@ TEST(QosUploaderTlsTest, VerifiesChainAndHostName) {
     std::vector<std::string> cert_hosts;
     bool trust_test_ca;
     bool delivered;
+    const char* error;  // Part of the failure's description.
   } cases[] = {
-      {"trusted, matching address", {"127.0.0.1"}, true, true},
-      {"trusted, other host name", {"localhost"}, true, false},
-      {"untrusted CA", {"127.0.0.1"}, false, false},
+      {"trusted, matching address", {"127.0.0.1"}, true, true, ""},
+      {"trusted, other host name",
+       {"localhost"},
+       true,
+       false,
+       "SSLServerVerification"},
+      {"untrusted CA",
+       {"127.0.0.1"},
+       false,
+       false,
+       "unable to get local issuer certificate"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +134,7 @@ TEST(QosUploaderTlsTest, VerifiesChainAndHostName) {
         c.trust_test_ca ? certs->WriteCaFile(dir.path()) : std::string());
     QosUploadResult result = uploader.Post("{\"items\":null}\n");
     EXPECT_EQ(result.responded, c.delivered) << result.error;
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     EXPECT_EQ(server.requests().size(), c.delivered ? 1u : 0u);
   }
 }
