@@ -15,8 +15,8 @@
 #include "api/scoped_refptr.h"
 #include "p2p/base/ice_transport.h"
 #include "pc/dtls_transport.h"
-#include "rtc_base/rtc_certificate.h"
 #include "pc/srtp_session.h"
+#include "rtc_base/rtc_certificate.h"
 
 namespace webrtc {
 
@@ -84,6 +84,10 @@ class DtlsSrtpTransport {
       const std::string& fingerprint,
       cricket::SslRole role);
   bool RestartIce();
+  void SetIceRole(cricket::IceRole role) { ice_->SetRole(role); }
+  bool SetLocalIceParameters(const cricket::IceParameters& parameters) {
+    return ice_->SetLocalParameters(parameters);
+  }
 
   // Protect and send; false when SRTP is not ready or the path is down.
   bool SendRtpPacket(rtc::ArrayView<const uint8_t> packet);

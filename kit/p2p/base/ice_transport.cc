@@ -288,6 +288,21 @@ bool IceTransport::SetRemoteParameters(
   return added >= 0;
 }
 
+void IceTransport::SetRole(IceRole role) {
+  if (agent_) {
+    g_object_set(G_OBJECT(agent_), "controlling-mode",
+                 role == IceRole::kControlling, nullptr);
+  }
+}
+
+bool IceTransport::SetLocalParameters(const IceParameters& parameters) {
+  if (!agent_ || parameters.ufrag.size() < 4 || parameters.pwd.size() < 22)
+    return false;
+  return nice_agent_set_local_credentials(agent_, stream_id_,
+                                          parameters.ufrag.c_str(),
+                                          parameters.pwd.c_str()) != FALSE;
+}
+
 bool IceTransport::Restart() {
   if (!agent_)
     return false;

@@ -94,6 +94,11 @@ class IceTransport {
   // Candidates of a protocol the config excludes are skipped.
   bool SetRemoteParameters(const IceParameters& parameters,
                            const std::vector<IceCandidateAddress>& candidates);
+  // Our side of the role negotiation; before the checks begin.
+  void SetRole(IceRole role);
+  // Credentials of our own choosing (those the local description carries);
+  // ufrag at least 4 and password at least 22 characters.
+  bool SetLocalParameters(const IceParameters& parameters);
   // New local credentials; the selected pair keeps carrying media until
   // the far end's new parameters arrive.
   bool Restart();

@@ -1,0 +1,1027 @@
+#include "pc/peer_connection.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "api/candidate.h"
+#include "api/jsep_ice_candidate.h"
+#include "api/stats/rtcstats_objects.h"
+#include "media/base/audio_track.h"
+#include "media/base/remote_audio_source.h"
+#include "media/base/remote_video_track_source.h"
+#include "media/base/video_track.h"
+#include "modules/rtp_rtcp/source/byte_io.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/common_header.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/fir.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/nack.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/pli.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/receiver_report.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/sender_report.h"
+#include "modules/rtp_rtcp/source/rtp_packet_received.h"
+#include "pc/media_stream.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/random.h"
+#include "rtc_base/ref_counted_object.h"
+#include "rtc_base/time_utils.h"
+
+namespace webrtc {
+
+// Follows one local stream for its connection (Plan B: the stream's tracks
+// are the connection's senders).
+class StreamObserver : public ObserverInterface {
+ public:
+  StreamObserver(MediaStreamInterface* stream, PeerConnection* connection)
+      : stream_(stream), connection_(connection) {
+    stream_->RegisterObserver(this);
+  }
+  ~StreamObserver() override { stream_->UnregisterObserver(this); }
+  void OnChanged() override { connection_->OnStreamChanged(stream_); }
+
+ private:
+  MediaStreamInterface* const stream_;
+  PeerConnection* const connection_;
+};
+
+namespace {
+
+cricket::IceCandidateAddress ToIceAddress(const cricket::Candidate& candidate) {
+  cricket::IceCandidateAddress address;
+  address.foundation = candidate.foundation();
+  address.protocol = candidate.protocol();
+  std::transform(address.protocol.begin(), address.protocol.end(),
+                 address.protocol.begin(), ::tolower);
+  address.address = candidate.ip();
+  address.port = candidate.port();
+  address.priority = candidate.priority();
+  address.type = candidate.type();
+  address.tcptype = candidate.tcptype();
+  return address;
+}
+
+// The transport of a BUNDLE description: the first m-section that is not
+// rejected carries it.
+const cricket::TransportInfo* BundleTransport(
+    const cricket::SessionDescription& desc,
+    size_t* index) {
+  const auto& contents = desc.contents();
+  for (size_t i = 0; i < contents.size(); ++i) {
+    if (contents[i].rejected)
+      continue;
+    const cricket::TransportInfo* info =
+        desc.GetTransportInfoByName(contents[i].name);
+    if (info) {
+      if (index)
+        *index = i;
+      return info;
+    }
+  }
+  return nullptr;
+}
+
+uint64_t NewSessionId() {
+  // At most 19 digits, as o= lines of other implementations carry.
+  webrtc::Random random(static_cast<uint64_t>(rtc::TimeMicros()) | 1);
+  uint64_t high = random.Rand<uint32_t>() & 0x3FFFFFFF;
+  return (high << 32) | random.Rand<uint32_t>();
+}
+
+bool IsVideoKind(const rtc::scoped_refptr<MediaStreamTrackInterface>& track) {
+  return track->kind() == MediaStreamTrackInterface::kVideoKind;
+}
+
+PeerConnectionInterface::IceConnectionState LegacyIceState(
+    cricket::IceTransportState ice,
+    cricket::DtlsTransportState dtls) {
+  using State = PeerConnectionInterface::IceConnectionState;
+  if (dtls == cricket::DtlsTransportState::kFailed)
+    return State::kIceConnectionFailed;
+  switch (ice) {
+    case cricket::IceTransportState::kNew:
+      return State::kIceConnectionNew;
+    case cricket::IceTransportState::kChecking:
+      return State::kIceConnectionChecking;
+    case cricket::IceTransportState::kConnected:
+    case cricket::IceTransportState::kCompleted:
+      // Connected means media can flow: ICE and DTLS both done.
+      if (dtls != cricket::DtlsTransportState::kConnected)
+        return State::kIceConnectionChecking;
+      return ice == cricket::IceTransportState::kCompleted
+                 ? State::kIceConnectionCompleted
+                 : State::kIceConnectionConnected;
+    case cricket::IceTransportState::kFailed:
+      return State::kIceConnectionFailed;
+    case cricket::IceTransportState::kDisconnected:
+      return State::kIceConnectionDisconnected;
+    case cricket::IceTransportState::kClosed:
+      return State::kIceConnectionClosed;
+  }
+  return State::kIceConnectionNew;
+}
+
+const char* DtlsStateName(cricket::DtlsTransportState state) {
+  switch (state) {
+    case cricket::DtlsTransportState::kNew:
+      return "new";
+    case cricket::DtlsTransportState::kConnecting:
+      return "connecting";
+    case cricket::DtlsTransportState::kConnected:
+      return "connected";
+    case cricket::DtlsTransportState::kClosed:
+      return "closed";
+    case cricket::DtlsTransportState::kFailed:
+      return "failed";
+  }
+  return "new";
+}
+
+RTCError Error(RTCErrorType type, const std::string& message) {
+  return RTCError(type, message);
+}
+
+}  // namespace
+
+rtc::scoped_refptr<PeerConnection> PeerConnection::Create(
+    rtc::Thread* signaling_thread,
+    const cricket::MediaCapabilities& capabilities,
+    const RTCConfiguration& configuration,
+    PeerConnectionObserver* observer) {
+  if (!signaling_thread || !observer)
+    return nullptr;
+  if (configuration.sdp_semantics != SdpSemantics::kPlanB) {
+    RTC_LOG(LS_ERROR) << "PeerConnection: only Plan B is supported";
+    return nullptr;
+  }
+  // Made now, so that the first offer does not wait for a key.
+  rtc::scoped_refptr<rtc::RTCCertificate> certificate =
+      configuration.certificates.empty() ? rtc::RTCCertificate::Generate()
+                                         : configuration.certificates[0];
+  if (!certificate)
+    return nullptr;
+  return new rtc::RefCountedObject<PeerConnection>(
+      signaling_thread, capabilities, configuration, observer, certificate);
+}
+
+namespace {
+
+cricket::IceConfig IceConfigFor(
+    const PeerConnectionInterface::RTCConfiguration& configuration) {
+  cricket::IceConfig config;
+  config.enable_udp = !configuration.disable_udp_candidates;
+  config.enable_tcp = configuration.tcp_candidate_policy ==
+                      PeerConnectionInterface::kTcpCandidatePolicyEnabled;
+  config.local_addresses = configuration.local_addresses;
+  return config;
+}
+
+}  // namespace
+
+PeerConnection::PeerConnection(
+    rtc::Thread* signaling_thread,
+    const cricket::MediaCapabilities& capabilities,
+    const RTCConfiguration& configuration,
+    PeerConnectionObserver* observer,
+    rtc::scoped_refptr<rtc::RTCCertificate> certificate)
+    : signaling_thread_(signaling_thread),
+      configuration_(configuration),
+      observer_(observer),
+      certificate_(certificate),
+      session_factory_(capabilities),
+      transport_(
+          std::make_unique<DtlsSrtpTransport>(IceConfigFor(configuration),
+                                              certificate)),
+      session_id_(NewSessionId()),
+      alive_(std::make_shared<int>(0)),
+      weak_alive_(alive_) {
+  session_factory_.set_fingerprint(
+      {certificate_->fingerprint_algorithm(), certificate_->fingerprint()});
+  transport_->SetRtpPacketCallback(
+      [this](rtc::ArrayView<const uint8_t> packet, int64_t arrival_us) {
+        OnRtpReceived(packet, arrival_us);
+      });
+  transport_->SetRtcpPacketCallback(
+      [this](rtc::ArrayView<const uint8_t> packet, int64_t arrival_us) {
+        OnRtcpReceived(packet, arrival_us);
+      });
+  transport_->SetStateCallback(
+      [this](cricket::IceTransportState ice, cricket::DtlsTransportState dtls) {
+        OnTransportState(ice, dtls);
+      });
+}
+
+PeerConnection::~PeerConnection() {
+  RunOnSignalingThread([this] { DoClose(false); });
+}
+
+template <typename Functor>
+void PeerConnection::RunOnSignalingThread(Functor&& functor) const {
+  // A stopped thread runs nothing: the work is done here instead.
+  if (signaling_thread_->IsCurrent() || !signaling_thread_->RunningForTest() ||
+      signaling_thread_->IsQuitting()) {
+    functor();
+    return;
+  }
+  signaling_thread_->Invoke<void>(std::forward<Functor>(functor));
+}
+
+void PeerConnection::PostUnlessClosed(std::function<void()> task) {
+  rtc::scoped_refptr<PeerConnection> self(this);
+  signaling_thread_->PostTask([self, task = std::move(task)] {
+    if (!self->closed_.load())
+      task();
+  });
+}
+
+bool PeerConnection::AddStream(MediaStreamInterface* stream) {
+  bool added = false;
+  RunOnSignalingThread([&] { added = DoAddStream(stream); });
+  return added;
+}
+
+void PeerConnection::RemoveStream(MediaStreamInterface* stream) {
+  RunOnSignalingThread([&] { DoRemoveStream(stream); });
+}
+
+bool PeerConnection::DoAddStream(MediaStreamInterface* stream) {
+  if (closed_.load() || !stream)
+    return false;
+  for (const auto& entry : local_streams_) {
+    if (entry.first->id() == stream->id())
+      return false;
+  }
+  local_streams_.emplace_back(stream,
+                              std::make_unique<StreamObserver>(stream, this));
+  SyncSenders();
+  return true;
+}
+
+void PeerConnection::DoRemoveStream(MediaStreamInterface* stream) {
+  auto it = std::find_if(
+      local_streams_.begin(), local_streams_.end(),
+      [stream](const auto& entry) { return entry.first.get() == stream; });
+  if (it == local_streams_.end())
+    return;
+  local_streams_.erase(it);
+  SyncSenders();
+}
+
+void PeerConnection::OnStreamChanged(MediaStreamInterface* stream) {
+  RunOnSignalingThread([this] {
+    if (!closed_.load())
+      SyncSenders();
+  });
+}
+
+void PeerConnection::SyncSenders() {
+  std::vector<
+      std::pair<rtc::scoped_refptr<MediaStreamTrackInterface>, std::string>>
+      tracks;
+  for (const auto& entry : local_streams_) {
+    for (const auto& track : entry.first->GetAudioTracks())
+      tracks.emplace_back(track, entry.first->id());
+    for (const auto& track : entry.first->GetVideoTracks())
+      tracks.emplace_back(track, entry.first->id());
+  }
+  // Senders of tracks that left go; the others keep their SSRCs.
+  senders_.erase(
+      std::remove_if(senders_.begin(), senders_.end(),
+                     [&tracks](const rtc::scoped_refptr<RtpSender>& sender) {
+                       return std::none_of(
+                           tracks.begin(), tracks.end(), [&](const auto& t) {
+                             return t.first.get() == sender->track().get();
+                           });
+                     }),
+      senders_.end());
+  for (const auto& track : tracks) {
+    const bool known =
+        std::any_of(senders_.begin(), senders_.end(), [&](const auto& sender) {
+          return sender->track().get() == track.first.get();
+        });
+    if (!known)
+      senders_.push_back(RtpSender::Create(track.first, {track.second}));
+  }
+}
+
+std::vector<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::GetSenders()
+    const {
+  std::vector<rtc::scoped_refptr<RtpSenderInterface>> senders;
+  RunOnSignalingThread([&] {
+    for (const auto& sender : senders_)
+      senders.emplace_back(sender.get());
+  });
+  return senders;
+}
+
+std::vector<rtc::scoped_refptr<RtpReceiverInterface>>
+PeerConnection::GetReceivers() const {
+  std::vector<rtc::scoped_refptr<RtpReceiverInterface>> receivers;
+  RunOnSignalingThread([&] {
+    for (const auto& receiver : receivers_)
+      receivers.emplace_back(receiver.get());
+  });
+  return receivers;
+}
+
+cricket::MediaSessionOptions PeerConnection::BuildSessionOptions(
+    const RTCOfferAnswerOptions& options) const {
+  cricket::MediaSessionOptions session;
+  session.offer_to_receive_audio = options.offer_to_receive_audio != 0;
+  session.offer_to_receive_video = options.offer_to_receive_video != 0;
+  session.ice_restart = options.ice_restart;
+  session.bundle_enabled = options.use_rtp_mux;
+  session.rtcp_mux_enabled = true;
+  for (const auto& sender : senders_) {
+    cricket::SenderOptions sender_options;
+    sender_options.type = sender->media_type();
+    sender_options.track_id = sender->id();
+    sender_options.stream_id =
+        sender->stream_ids().empty() ? "" : sender->stream_ids()[0];
+    sender_options.num_sim_layers =
+        sender->media_type() == cricket::MEDIA_TYPE_VIDEO
+            ? std::max(1, options.num_simulcast_layers)
+            : 1;
+    session.senders.push_back(sender_options);
+  }
+  return session;
+}
+
+void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer,
+                                 const RTCOfferAnswerOptions& options) {
+  rtc::scoped_refptr<CreateSessionDescriptionObserver> ref(observer);
+  RunOnSignalingThread([&] { DoCreateDescription(ref, options, true); });
+}
+
+void PeerConnection::CreateAnswer(CreateSessionDescriptionObserver* observer,
+                                  const RTCOfferAnswerOptions& options) {
+  rtc::scoped_refptr<CreateSessionDescriptionObserver> ref(observer);
+  RunOnSignalingThread([&] { DoCreateDescription(ref, options, false); });
+}
+
+void PeerConnection::DoCreateDescription(
+    rtc::scoped_refptr<CreateSessionDescriptionObserver> observer,
+    const RTCOfferAnswerOptions& options,
+    bool offer) {
+  if (!observer || closed_.load())
+    return;
+  RTCError error;
+  std::unique_ptr<cricket::SessionDescription> desc;
+  const cricket::SessionDescription* current =
+      local_description_ ? local_description_->description() : nullptr;
+  if (offer) {
+    desc = session_factory_.CreateOffer(BuildSessionOptions(options), current);
+  } else if (signaling_state_ != kHaveRemoteOffer || !remote_description_) {
+    error = Error(RTCErrorType::INVALID_STATE,
+                  "CreateAnswer called when PeerConnection is in a wrong "
+                  "state.");
+  } else {
+    desc = session_factory_.CreateAnswer(remote_description_->description(),
+                                         BuildSessionOptions(options), current);
+  }
+  if (error.ok() && !desc) {
+    error = Error(
+        RTCErrorType::INTERNAL_ERROR,
+        offer ? "Failed to create an offer." : "Failed to create an answer.");
+  }
+  if (!error.ok()) {
+    PostUnlessClosed([observer, error] { observer->OnFailure(error); });
+    return;
+  }
+  std::shared_ptr<SessionDescriptionInterface> jdesc = CreateSessionDescription(
+      offer ? SdpType::kOffer : SdpType::kAnswer, std::to_string(session_id_),
+      std::to_string(++session_version_), std::move(desc));
+  PostUnlessClosed([observer, jdesc] {
+    // The observer owns what it is handed; a closed connection hands
+    // nothing and the shared pointer frees it.
+    observer->OnSuccess(jdesc->Clone().release());
+  });
+}
+
+void PeerConnection::SetLocalDescription(
+    SetSessionDescriptionObserver* observer,
+    SessionDescriptionInterface* desc) {
+  std::unique_ptr<SessionDescriptionInterface> owned(desc);
+  rtc::scoped_refptr<SetSessionDescriptionObserver> ref(observer);
+  RunOnSignalingThread([&] {
+    if (closed_.load())
+      return;
+    RTCError error = owned ? ApplyLocalDescription(std::move(owned))
+                           : Error(RTCErrorType::INVALID_PARAMETER,
+                                   "SessionDescription is NULL.");
+    if (!ref)
+      return;
+    PostUnlessClosed([ref, error] {
+      if (error.ok())
+        ref->OnSuccess();
+      else
+        ref->OnFailure(error);
+    });
+  });
+}
+
+void PeerConnection::SetRemoteDescription(
+    SetSessionDescriptionObserver* observer,
+    SessionDescriptionInterface* desc) {
+  std::unique_ptr<SessionDescriptionInterface> owned(desc);
+  rtc::scoped_refptr<SetSessionDescriptionObserver> ref(observer);
+  RunOnSignalingThread([&] {
+    if (closed_.load())
+      return;
+    RemoteTrackChanges changes;
+    RTCError error = owned ? ApplyRemoteDescription(std::move(owned), &changes)
+                           : Error(RTCErrorType::INVALID_PARAMETER,
+                                   "SessionDescription is NULL.");
+    PostUnlessClosed([this, ref, error, changes] {
+      for (const auto& receiver : changes.removed)
+        observer_->OnRemoveTrack(receiver);
+      for (const auto& receiver : changes.added)
+        observer_->OnAddTrack(receiver, receiver->streams());
+      if (!ref)
+        return;
+      if (error.ok())
+        ref->OnSuccess();
+      else
+        ref->OnFailure(error);
+    });
+  });
+}
+
+// An offer is set in stable or after one of the same side (a repeated
+// offer); an answer only against the other side's offer.
+RTCError PeerConnection::CheckDescriptionFits(
+    const SessionDescriptionInterface& desc,
+    bool local) const {
+  const std::string what = std::string("Failed to set ") +
+                           (local ? "local " : "remote ") + desc.type() +
+                           " sdp: ";
+  if (!desc.description())
+    return Error(RTCErrorType::INVALID_PARAMETER, what + "Empty description.");
+  const SdpType type = desc.GetType();
+  if (type == SdpType::kPrAnswer) {
+    return Error(RTCErrorType::UNSUPPORTED_OPERATION,
+                 what + "Provisional answers are not supported.");
+  }
+  const SignalingState own_offer = local ? kHaveLocalOffer : kHaveRemoteOffer;
+  const SignalingState their_offer = local ? kHaveRemoteOffer : kHaveLocalOffer;
+  const bool fits = type == SdpType::kOffer ? signaling_state_ == kStable ||
+                                                  signaling_state_ == own_offer
+                                            : signaling_state_ == their_offer;
+  if (!fits) {
+    return Error(
+        RTCErrorType::INVALID_STATE,
+        what + "Called in wrong state: " + std::to_string(signaling_state_));
+  }
+  return RTCError::OK();
+}
+
+RTCError PeerConnection::ApplyLocalDescription(
+    std::unique_ptr<SessionDescriptionInterface> desc) {
+  const SdpType type = desc->GetType();
+  RTCError error = CheckDescriptionFits(*desc, true);
+  if (!error.ok())
+    return error;
+  if (!BundleTransport(*desc->description(), nullptr)) {
+    return Error(RTCErrorType::INVALID_PARAMETER,
+                 "Failed to set local sdp: no transport parameters.");
+  }
+  error = StartTransportIfNeeded();
+  if (!error.ok())
+    return error;
+  error = ApplyLocalIceParameters(*desc->description());
+  if (!error.ok())
+    return error;
+  local_description_ = std::move(desc);
+  AddLocalCandidates(local_description_.get());
+  UpdateSenderSsrcs(*local_description_->description());
+  const SignalingState new_state =
+      type == SdpType::kOffer ? kHaveLocalOffer : kStable;
+  if (new_state != signaling_state_) {
+    signaling_state_ = new_state;
+    PostUnlessClosed(
+        [this, new_state] { observer_->OnSignalingChange(new_state); });
+  }
+  return type == SdpType::kAnswer ? MaybeConnectTransport() : RTCError::OK();
+}
+
+RTCError PeerConnection::ApplyRemoteDescription(
+    std::unique_ptr<SessionDescriptionInterface> desc,
+    RemoteTrackChanges* changes) {
+  const SdpType type = desc->GetType();
+  RTCError error = CheckDescriptionFits(*desc, false);
+  if (!error.ok())
+    return error;
+  const cricket::TransportInfo* transport =
+      BundleTransport(*desc->description(), nullptr);
+  if (!transport || transport->description.ice_ufrag.empty() ||
+      transport->description.ice_pwd.empty()) {
+    return Error(RTCErrorType::INVALID_PARAMETER,
+                 "Failed to set remote sdp: no ICE credentials.");
+  }
+  if (transport->description.fingerprint.value.empty()) {
+    return Error(RTCErrorType::INVALID_PARAMETER,
+                 "Failed to set remote sdp: Called with SDP without DTLS "
+                 "fingerprint.");
+  }
+  remote_description_ = std::move(desc);
+  UpdateReceivers(*remote_description_->description(), changes);
+  const SignalingState new_state =
+      type == SdpType::kOffer ? kHaveRemoteOffer : kStable;
+  if (new_state != signaling_state_) {
+    signaling_state_ = new_state;
+    PostUnlessClosed(
+        [this, new_state] { observer_->OnSignalingChange(new_state); });
+  }
+  return MaybeConnectTransport();
+}
+
+RTCError PeerConnection::StartTransportIfNeeded() {
+  if (transport_started_)
+    return RTCError::OK();
+  if (!transport_->Start()) {
+    return Error(RTCErrorType::NETWORK_ERROR,
+                 "Failed to gather local candidates.");
+  }
+  transport_started_ = true;
+  PostUnlessClosed(
+      [this] { observer_->OnIceGatheringChange(kIceGatheringComplete); });
+  return RTCError::OK();
+}
+
+void PeerConnection::AddLocalCandidates(SessionDescriptionInterface* desc) {
+  // The text handed out by CreateOffer/CreateAnswer has none; the applied
+  // local description lists what was gathered, for peers that want them.
+  const std::vector<cricket::IceCandidateAddress> gathered =
+      transport_->local_candidates();
+  const auto& contents = desc->description()->contents();
+  for (size_t i = 0; i < contents.size(); ++i) {
+    if (contents[i].rejected)
+      continue;
+    for (const cricket::IceCandidateAddress& address : gathered) {
+      cricket::Candidate candidate;
+      candidate.set_foundation(address.foundation);
+      candidate.set_component(cricket::kIceCandidateComponentRtp);
+      candidate.set_protocol(address.protocol);
+      candidate.set_priority(address.priority);
+      candidate.set_ip(address.address);
+      candidate.set_port(address.port);
+      candidate.set_type(address.type);
+      candidate.set_tcptype(address.tcptype);
+      JsepIceCandidate jsep(contents[i].name, static_cast<int>(i), candidate);
+      desc->AddCandidate(&jsep);
+    }
+  }
+}
+
+RTCError PeerConnection::ApplyLocalIceParameters(
+    const cricket::SessionDescription& desc) {
+  const cricket::TransportInfo* info = BundleTransport(desc, nullptr);
+  const std::string& ufrag = info->description.ice_ufrag;
+  if (ufrag == applied_local_ufrag_)
+    return RTCError::OK();
+  // New credentials on a transport that ran already: an ICE restart. DTLS
+  // and SRTP stay as they are.
+  if (!applied_local_ufrag_.empty())
+    transport_->RestartIce();
+  if (!transport_->SetLocalIceParameters(
+          {info->description.ice_ufrag, info->description.ice_pwd})) {
+    return Error(RTCErrorType::INVALID_PARAMETER,
+                 "Failed to apply the local ICE credentials.");
+  }
+  applied_local_ufrag_ = ufrag;
+  return RTCError::OK();
+}
+
+RTCError PeerConnection::MaybeConnectTransport() {
+  if (!local_description_ || !remote_description_ || !transport_started_)
+    return RTCError::OK();
+  size_t index = 0;
+  const cricket::TransportInfo* remote =
+      BundleTransport(*remote_description_->description(), &index);
+  const cricket::TransportInfo* local =
+      BundleTransport(*local_description_->description(), nullptr);
+  const bool local_is_offer = local_description_->GetType() == SdpType::kOffer;
+  const bool remote_lite =
+      remote->description.ice_mode == cricket::IceMode::kLite;
+  transport_->SetIceRole(local_is_offer || remote_lite
+                             ? cricket::IceRole::kControlling
+                             : cricket::IceRole::kControlled);
+  cricket::SslRole role;
+  if (local_is_offer) {
+    // Remote answered "active" (or said nothing, active by default): it
+    // connects to us.
+    const cricket::ConnectionRole remote_role =
+        remote->description.connection_role;
+    role = remote_role == cricket::ConnectionRole::kActive ||
+                   remote_role == cricket::ConnectionRole::kNone
+               ? cricket::SslRole::kServer
+               : cricket::SslRole::kClient;
+  } else {
+    role =
+        local->description.connection_role == cricket::ConnectionRole::kPassive
+            ? cricket::SslRole::kServer
+            : cricket::SslRole::kClient;
+  }
+  std::vector<cricket::IceCandidateAddress> candidates;
+  for (size_t i = 0; i < remote_description_->number_of_mediasections(); ++i) {
+    const IceCandidateCollection* collection =
+        remote_description_->candidates(i);
+    for (size_t j = 0; collection && j < collection->count(); ++j) {
+      const cricket::Candidate& candidate = collection->at(j)->candidate();
+      if (candidate.component() == cricket::kIceCandidateComponentRtp)
+        candidates.push_back(ToIceAddress(candidate));
+    }
+  }
+  if (!transport_->SetRemoteParameters(
+          {remote->description.ice_ufrag, remote->description.ice_pwd},
+          candidates, remote->description.fingerprint.algorithm,
+          remote->description.fingerprint.value, role)) {
+    return Error(RTCErrorType::INVALID_PARAMETER,
+                 "Failed to apply the remote transport parameters.");
+  }
+  applied_remote_ufrag_ = remote->description.ice_ufrag;
+  return RTCError::OK();
+}
+
+void PeerConnection::UpdateSenderSsrcs(
+    const cricket::SessionDescription& desc) {
+  for (const cricket::ContentInfo& content : desc.contents()) {
+    const cricket::MediaContentDescription* media = content.media_description();
+    if (!media || content.rejected)
+      continue;
+    for (const cricket::StreamParams& stream : media->streams()) {
+      for (const auto& sender : senders_) {
+        if (sender->id() == stream.id && sender->media_type() == media->type())
+          sender->SetPrimarySsrcs(stream.GetPrimarySsrcs());
+      }
+    }
+  }
+}
+
+rtc::scoped_refptr<MediaStreamInterface> PeerConnection::RemoteStream(
+    const std::string& id) {
+  auto it = remote_streams_.find(id);
+  if (it != remote_streams_.end())
+    return it->second;
+  rtc::scoped_refptr<MediaStreamInterface> stream = MediaStream::Create(id);
+  remote_streams_[id] = stream;
+  return stream;
+}
+
+void PeerConnection::UpdateReceivers(const cricket::SessionDescription& desc,
+                                     RemoteTrackChanges* changes) {
+  struct Wanted {
+    cricket::MediaType type;
+    const cricket::StreamParams* stream;
+  };
+  std::vector<Wanted> wanted;
+  for (const cricket::ContentInfo& content : desc.contents()) {
+    const cricket::MediaContentDescription* media = content.media_description();
+    if (!media || content.rejected ||
+        (media->type() != cricket::MEDIA_TYPE_AUDIO &&
+         media->type() != cricket::MEDIA_TYPE_VIDEO)) {
+      continue;
+    }
+    const RtpTransceiverDirection direction = media->direction();
+    if (direction == RtpTransceiverDirection::kRecvOnly ||
+        direction == RtpTransceiverDirection::kInactive) {
+      continue;  // the far end sends nothing here
+    }
+    for (const cricket::StreamParams& stream : media->streams()) {
+      if (!stream.id.empty() && stream.has_ssrcs())
+        wanted.push_back({media->type(), &stream});
+    }
+  }
+  auto matches = [](const rtc::scoped_refptr<RtpReceiver>& receiver,
+                    const Wanted& w) {
+    return receiver->media_type() == w.type && receiver->id() == w.stream->id;
+  };
+  for (auto it = receivers_.begin(); it != receivers_.end();) {
+    const bool kept =
+        std::any_of(wanted.begin(), wanted.end(),
+                    [&](const Wanted& w) { return matches(*it, w); });
+    if (kept) {
+      ++it;
+      continue;
+    }
+    for (const auto& stream : (*it)->streams()) {
+      if ((*it)->media_type() == cricket::MEDIA_TYPE_VIDEO)
+        stream->RemoveTrack(
+            static_cast<VideoTrackInterface*>((*it)->track().get()));
+      else
+        stream->RemoveTrack(
+            static_cast<AudioTrackInterface*>((*it)->track().get()));
+    }
+    changes->removed.push_back(*it);
+    it = receivers_.erase(it);
+  }
+  for (const Wanted& w : wanted) {
+    auto existing = std::find_if(receivers_.begin(), receivers_.end(),
+                                 [&](const auto& r) { return matches(r, w); });
+    rtc::scoped_refptr<RtpReceiver> receiver;
+    if (existing != receivers_.end()) {
+      receiver = *existing;
+    } else {
+      rtc::scoped_refptr<MediaStreamInterface> stream =
+          RemoteStream(w.stream->first_stream_id());
+      rtc::scoped_refptr<MediaStreamTrackInterface> track;
+      if (w.type == cricket::MEDIA_TYPE_VIDEO) {
+        rtc::scoped_refptr<VideoTrackInterface> video = VideoTrack::Create(
+            w.stream->id, RemoteVideoTrackSource::Create().get());
+        stream->AddTrack(video.get());
+        track = video;
+      } else {
+        rtc::scoped_refptr<AudioTrackInterface> audio =
+            AudioTrack::Create(w.stream->id, RemoteAudioSource::Create());
+        stream->AddTrack(audio.get());
+        track = audio;
+      }
+      receiver = RtpReceiver::Create(track, {stream});
+      receivers_.push_back(receiver);
+      changes->added.push_back(receiver);
+    }
+    receiver->SetSsrcs(w.stream->GetPrimarySsrcs(), w.stream->ssrcs);
+  }
+}
+
+std::unique_ptr<SessionDescriptionInterface>
+PeerConnection::local_description_copy() const {
+  std::unique_ptr<SessionDescriptionInterface> copy;
+  RunOnSignalingThread([&] {
+    if (local_description_)
+      copy = local_description_->Clone();
+  });
+  return copy;
+}
+
+std::unique_ptr<SessionDescriptionInterface>
+PeerConnection::remote_description_copy() const {
+  std::unique_ptr<SessionDescriptionInterface> copy;
+  RunOnSignalingThread([&] {
+    if (remote_description_)
+      copy = remote_description_->Clone();
+  });
+  return copy;
+}
+
+PeerConnectionInterface::SignalingState PeerConnection::signaling_state() {
+  SignalingState state = kStable;
+  RunOnSignalingThread([&] { state = signaling_state_; });
+  return state;
+}
+
+PeerConnectionInterface::IceConnectionState
+PeerConnection::ice_connection_state() {
+  IceConnectionState state = kIceConnectionNew;
+  RunOnSignalingThread([&] { state = reported_ice_state_; });
+  return state;
+}
+
+PeerConnectionInterface::IceGatheringState
+PeerConnection::ice_gathering_state() {
+  IceGatheringState state = kIceGatheringNew;
+  RunOnSignalingThread([&] {
+    state = transport_started_ ? kIceGatheringComplete : kIceGatheringNew;
+  });
+  return state;
+}
+
+void PeerConnection::Close() {
+  RunOnSignalingThread([this] { DoClose(true); });
+}
+
+void PeerConnection::DoClose(bool notify) {
+  if (closed_.exchange(true))
+    return;
+  alive_.reset();
+  local_streams_.clear();  // unregisters the stream observers
+  // After this no transport callback runs.
+  transport_->Stop();
+  signaling_state_ = kClosed;
+  reported_ice_state_ = kIceConnectionClosed;
+  if (notify) {
+    observer_->OnIceConnectionChange(kIceConnectionClosed);
+    observer_->OnSignalingChange(kClosed);
+  }
+}
+
+void PeerConnection::OnTransportState(cricket::IceTransportState ice,
+                                      cricket::DtlsTransportState dtls) {
+  const IceConnectionState state = LegacyIceState(ice, dtls);
+  std::weak_ptr<int> alive = weak_alive_;
+  // The connection is not referenced from here: it may be in its
+  // destructor, which waits for this thread.
+  signaling_thread_->PostTask([this, alive, state] {
+    if (alive.lock())
+      ReportIceState(state);
+  });
+}
+
+void PeerConnection::ReportIceState(IceConnectionState state) {
+  if (closed_.load() || state == reported_ice_state_)
+    return;
+  reported_ice_state_ = state;
+  observer_->OnIceConnectionChange(state);
+  observer_->OnStandardizedIceConnectionChange(state);
+}
+
+bool PeerConnection::SendRtpPacket(rtc::ArrayView<const uint8_t> packet) {
+  if (packet.size() < 12 || !transport_->SendRtpPacket(packet))
+    return false;
+  const uint32_t ssrc = ByteReader<uint32_t>::ReadBigEndian(packet.data() + 8);
+  std::lock_guard<std::mutex> lock(media_mutex_);
+  RtpStreamCounters& counters = sent_streams_[ssrc];
+  ++counters.packets;
+  counters.bytes += packet.size();
+  return true;
+}
+
+bool PeerConnection::SendRtcpPacket(rtc::ArrayView<const uint8_t> packet) {
+  return transport_->SendRtcpPacket(packet);
+}
+
+void PeerConnection::SetRtcpPacketCallback(
+    std::function<void(rtc::ArrayView<const uint8_t>)> callback) {
+  std::lock_guard<std::mutex> lock(media_mutex_);
+  rtcp_callback_ = std::move(callback);
+}
+
+void PeerConnection::OnRtpReceived(rtc::ArrayView<const uint8_t> packet,
+                                   int64_t arrival_us) {
+  RtpPacketReceived parsed;
+  if (!parsed.Parse(packet.data(), packet.size())) {
+    malformed_rtp_.fetch_add(1);
+    return;
+  }
+  parsed.set_arrival_time_ms(arrival_us / 1000);
+  {
+    std::lock_guard<std::mutex> lock(media_mutex_);
+    RtpStreamCounters& counters = received_streams_[parsed.Ssrc()];
+    ++counters.packets;
+    counters.bytes += packet.size();
+  }
+  demuxer_.OnRtpPacket(parsed);
+}
+
+void PeerConnection::OnRtcpReceived(rtc::ArrayView<const uint8_t> packet,
+                                    int64_t arrival_us) {
+  CountFeedback(packet);
+  std::function<void(rtc::ArrayView<const uint8_t>)> callback;
+  {
+    std::lock_guard<std::mutex> lock(media_mutex_);
+    callback = rtcp_callback_;
+  }
+  if (callback)
+    callback(packet);
+}
+
+void PeerConnection::CountFeedback(rtc::ArrayView<const uint8_t> compound) {
+  const uint8_t* pos = compound.data();
+  const uint8_t* end = compound.data() + compound.size();
+  std::lock_guard<std::mutex> lock(media_mutex_);
+  auto stream = [this](uint32_t ssrc) -> RtpStreamCounters* {
+    auto it = sent_streams_.find(ssrc);
+    return it == sent_streams_.end() ? nullptr : &it->second;
+  };
+  auto note_blocks = [&](const std::vector<rtcp::ReportBlock>& blocks) {
+    for (const rtcp::ReportBlock& block : blocks) {
+      if (RtpStreamCounters* counters = stream(block.source_ssrc())) {
+        counters->has_report = true;
+        counters->fraction_lost = block.fraction_lost();
+        counters->packets_lost = block.cumulative_lost_signed();
+      }
+    }
+  };
+  while (pos < end) {
+    rtcp::CommonHeader header;
+    if (!header.Parse(pos, static_cast<size_t>(end - pos))) {
+      malformed_rtp_.fetch_add(1);
+      return;
+    }
+    rtcp::Nack nack;
+    rtcp::Pli pli;
+    rtcp::Fir fir;
+    rtcp::ReceiverReport rr;
+    rtcp::SenderReport sr;
+    if (nack.Parse(header)) {
+      if (RtpStreamCounters* counters = stream(nack.media_ssrc()))
+        ++counters->nack_count;
+    } else if (pli.Parse(header)) {
+      if (RtpStreamCounters* counters = stream(pli.media_ssrc()))
+        ++counters->pli_count;
+    } else if (fir.Parse(header)) {
+      for (const auto& request : fir.requests()) {
+        if (RtpStreamCounters* counters = stream(request.ssrc))
+          ++counters->fir_count;
+      }
+    } else if (rr.Parse(header)) {
+      note_blocks(rr.report_blocks());
+    } else if (sr.Parse(header)) {
+      note_blocks(sr.report_blocks());
+    }
+    pos = header.NextPacket();
+  }
+}
+
+void PeerConnection::GetStats(RTCStatsCollectorCallback* callback) {
+  rtc::scoped_refptr<RTCStatsCollectorCallback> ref(callback);
+  RunOnSignalingThread([&] {
+    if (closed_.load() || !ref)
+      return;
+    rtc::scoped_refptr<const RTCStatsReport> report = BuildStatsReport();
+    PostUnlessClosed([ref, report] { ref->OnStatsDelivered(report); });
+  });
+}
+
+rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
+    const {
+  const int64_t now = rtc::TimeMicros();
+  rtc::scoped_refptr<RTCStatsReport> report = RTCStatsReport::Create(now);
+  std::map<uint32_t, RtpStreamCounters> sent;
+  std::map<uint32_t, RtpStreamCounters> received;
+  {
+    std::lock_guard<std::mutex> lock(media_mutex_);
+    sent = sent_streams_;
+    received = received_streams_;
+  }
+  for (const auto& sender : senders_) {
+    const bool video = sender->media_type() == cricket::MEDIA_TYPE_VIDEO;
+    const std::string track_id = "RTCMediaStreamTrack_sender_" + sender->id();
+    auto track = std::make_unique<RTCMediaStreamTrackStats>(
+        track_id, now, video ? "video" : "audio");
+    track->track_identifier = sender->id();
+    track->remote_source = false;
+    report->AddStats(std::move(track));
+    for (uint32_t ssrc : sender->primary_ssrcs()) {
+      auto outbound = std::make_unique<RTCOutboundRTPStreamStats>(
+          std::string("RTCOutboundRTP") + (video ? "Video" : "Audio") +
+              "Stream_" + std::to_string(ssrc),
+          now);
+      const RtpStreamCounters& counters = sent[ssrc];
+      outbound->ssrc = ssrc;
+      outbound->track_id = track_id;
+      outbound->media_type = video ? "video" : "audio";
+      outbound->kind = video ? "video" : "audio";
+      outbound->packets_sent = static_cast<uint32_t>(counters.packets);
+      outbound->bytes_sent = counters.bytes;
+      outbound->nack_count = counters.nack_count;
+      outbound->fir_count = counters.fir_count;
+      outbound->pli_count = counters.pli_count;
+      outbound->fraction_lost = counters.fraction_lost / 256.0;
+      outbound->packets_lost = counters.packets_lost;
+      report->AddStats(std::move(outbound));
+    }
+  }
+  for (const auto& receiver : receivers_) {
+    const bool video = receiver->media_type() == cricket::MEDIA_TYPE_VIDEO;
+    const std::string track_id =
+        "RTCMediaStreamTrack_receiver_" + receiver->id();
+    auto track = std::make_unique<RTCMediaStreamTrackStats>(
+        track_id, now, video ? "video" : "audio");
+    track->track_identifier = receiver->id();
+    track->remote_source = true;
+    report->AddStats(std::move(track));
+    for (uint32_t ssrc : receiver->primary_ssrcs()) {
+      auto inbound = std::make_unique<RTCInboundRTPStreamStats>(
+          std::string("RTCInboundRTP") + (video ? "Video" : "Audio") +
+              "Stream_" + std::to_string(ssrc),
+          now);
+      const RtpStreamCounters& counters = received[ssrc];
+      inbound->ssrc = ssrc;
+      inbound->track_id = track_id;
+      inbound->media_type = video ? "video" : "audio";
+      inbound->kind = video ? "video" : "audio";
+      inbound->packets_received = static_cast<uint32_t>(counters.packets);
+      inbound->bytes_received = counters.bytes;
+      report->AddStats(std::move(inbound));
+    }
+  }
+  const TransportCounters counters = transport_->counters();
+  const std::string transport_id = "RTCTransport_0_1";
+  auto transport = std::make_unique<RTCTransportStats>(transport_id, now);
+  transport->bytes_sent = counters.bytes_sent;
+  transport->bytes_received = counters.bytes_received;
+  transport->dtls_state = DtlsStateName(transport_->dtls_state());
+  transport->packets_discarded =
+      counters.dropped.not_demuxable + counters.dropped.malformed_dtls +
+      counters.dropped.before_srtp + counters.dropped.unprotect_failed +
+      malformed_rtp_.load();
+  cricket::IceCandidateAddress local, remote;
+  if (transport_->GetSelectedPair(&local, &remote)) {
+    const std::string pair_id = "RTCIceCandidatePair_" + local.address + ":" +
+                                std::to_string(local.port) + "_" +
+                                remote.address + ":" +
+                                std::to_string(remote.port);
+    auto pair = std::make_unique<RTCIceCandidatePairStats>(pair_id, now);
+    pair->transport_id = transport_id;
+    pair->state = "succeeded";
+    pair->nominated = true;
+    pair->writable = true;
+    pair->bytes_sent = counters.bytes_sent;
+    pair->bytes_received = counters.bytes_received;
+    transport->selected_candidate_pair_id = pair_id;
+    report->AddStats(std::move(pair));
+  }
+  report->AddStats(std::move(transport));
+  return report;
+}
+
+}  // namespace webrtc

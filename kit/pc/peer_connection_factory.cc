@@ -1,0 +1,167 @@
+#include "pc/peer_connection_factory.h"
+
+#include <utility>
+
+#include "media/base/audio_track.h"
+#include "media/base/local_audio_source.h"
+#include "media/base/video_track.h"
+#include "pc/media_stream.h"
+#include "pc/peer_connection.h"
+#include "rtc_base/ref_counted_object.h"
+
+namespace webrtc {
+
+rtc::scoped_refptr<PeerConnectionFactory> PeerConnectionFactory::Create(
+    rtc::Thread* network_thread,
+    rtc::Thread* worker_thread,
+    rtc::Thread* signaling_thread,
+    const cricket::MediaCapabilities& capabilities) {
+  return new rtc::RefCountedObject<PeerConnectionFactory>(
+      network_thread, worker_thread, signaling_thread, capabilities);
+}
+
+rtc::Thread* PeerConnectionFactory::UseOrMake(
+    rtc::Thread* given,
+    const char* name,
+    std::unique_ptr<rtc::Thread>* owned) {
+  if (given)
+    return given;
+  *owned = rtc::Thread::Create();
+  (*owned)->SetName(name, nullptr);
+  (*owned)->Start();
+  return owned->get();
+}
+
+PeerConnectionFactory::PeerConnectionFactory(
+    rtc::Thread* network_thread,
+    rtc::Thread* worker_thread,
+    rtc::Thread* signaling_thread,
+    const cricket::MediaCapabilities& capabilities)
+    : network_thread_(
+          UseOrMake(network_thread, "network_thread", &owned_network_thread_)),
+      worker_thread_(
+          UseOrMake(worker_thread, "worker_thread", &owned_worker_thread_)),
+      signaling_thread_(UseOrMake(signaling_thread,
+                                  "signaling_thread",
+                                  &owned_signaling_thread_)),
+      capabilities_(capabilities) {}
+
+PeerConnectionFactory::~PeerConnectionFactory() = default;
+
+rtc::scoped_refptr<PeerConnectionInterface>
+PeerConnectionFactory::CreatePeerConnection(
+    const PeerConnectionInterface::RTCConfiguration& configuration,
+    PeerConnectionDependencies dependencies) {
+  PeerConnectionObserver* observer = dependencies.observer;
+  return signaling_thread_->Invoke<rtc::scoped_refptr<PeerConnectionInterface>>(
+      [&]() -> rtc::scoped_refptr<PeerConnectionInterface> {
+        return PeerConnection::Create(signaling_thread_, capabilities_,
+                                      configuration, observer);
+      });
+}
+
+rtc::scoped_refptr<MediaStreamInterface>
+PeerConnectionFactory::CreateLocalMediaStream(const std::string& stream_id) {
+  return MediaStream::Create(stream_id);
+}
+
+rtc::scoped_refptr<AudioSourceInterface>
+PeerConnectionFactory::CreateAudioSource(const cricket::AudioOptions& options) {
+  return LocalAudioSource::Create(options);
+}
+
+rtc::scoped_refptr<VideoTrackInterface> PeerConnectionFactory::CreateVideoTrack(
+    const std::string& label,
+    VideoTrackSourceInterface* source) {
+  return VideoTrack::Create(label, source);
+}
+
+rtc::scoped_refptr<AudioTrackInterface> PeerConnectionFactory::CreateAudioTrack(
+    const std::string& label,
+    AudioSourceInterface* source) {
+  return AudioTrack::Create(label, source);
+}
+
+void PeerConnectionFactory::SetMediaCapabilities(
+    const cricket::MediaCapabilities& capabilities) {
+  signaling_thread_->Invoke<void>([&] { capabilities_ = capabilities; });
+}
+
+namespace {
+
+cricket::SdpCodec Codec(int id,
+                        const char* name,
+                        int clockrate,
+                        size_t channels,
+                        std::map<std::string, std::string> params,
+                        std::vector<cricket::FeedbackParam> feedback) {
+  cricket::SdpCodec codec;
+  codec.id = id;
+  codec.name = name;
+  codec.clockrate = clockrate;
+  codec.channels = channels;
+  codec.params = std::move(params);
+  codec.feedback_params = std::move(feedback);
+  return codec;
+}
+
+cricket::SdpCodec Rtx(int id, int apt) {
+  return Codec(id, "rtx", 90000, 0, {{"apt", std::to_string(apt)}}, {});
+}
+
+}  // namespace
+
+cricket::MediaCapabilities DefaultMediaCapabilities() {
+  const std::vector<cricket::FeedbackParam> video_feedback = {
+      {"goog-remb", ""},
+      {"transport-cc", ""},
+      {"ccm", "fir"},
+      {"nack", ""},
+      {"nack", "pli"}};
+  auto h264 = [&](int id, const char* profile, const char* mode) {
+    return Codec(id, "H264", 90000, 0,
+                 {{"level-asymmetry-allowed", "1"},
+                  {"packetization-mode", mode},
+                  {"profile-level-id", profile}},
+                 video_feedback);
+  };
+  cricket::MediaCapabilities caps;
+  caps.audio_codecs = {
+      Codec(111, "opus", 48000, 2, {{"minptime", "10"}, {"useinbandfec", "1"}},
+            {{"transport-cc", ""}}),
+      Codec(63, "red", 48000, 2, {{"", "111/111"}}, {})};
+  caps.video_codecs = {h264(96, "42e01f", "1"),
+                       Rtx(97, 96),
+                       h264(98, "42001f", "1"),
+                       Rtx(99, 98),
+                       h264(100, "42e01f", "0"),
+                       Rtx(101, 100),
+                       h264(102, "42001f", "0"),
+                       Rtx(103, 102),
+                       Codec(104, "VP8", 90000, 0, {}, video_feedback),
+                       Rtx(105, 104)};
+  caps.audio_extensions = {{RtpExtension::kAudioLevelUri, 1},
+                           {RtpExtension::kAbsSendTimeUri, 2},
+                           {RtpExtension::kTransportSequenceNumberUri, 3},
+                           {RtpExtension::kMidUri, 4}};
+  caps.video_extensions = {{RtpExtension::kTimestampOffsetUri, 14},
+                           {RtpExtension::kAbsSendTimeUri, 2},
+                           {RtpExtension::kVideoRotationUri, 13},
+                           {RtpExtension::kTransportSequenceNumberUri, 3},
+                           {RtpExtension::kPlayoutDelayUri, 12},
+                           {RtpExtension::kVideoContentTypeUri, 11},
+                           {RtpExtension::kVideoTimingUri, 7},
+                           {RtpExtension::kMidUri, 4}};
+  return caps;
+}
+
+rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
+    rtc::Thread* network_thread,
+    rtc::Thread* worker_thread,
+    rtc::Thread* signaling_thread) {
+  return PeerConnectionFactory::Create(network_thread, worker_thread,
+                                       signaling_thread,
+                                       DefaultMediaCapabilities());
+}
+
+}  // namespace webrtc
