@@ -26,60 +26,9 @@ bool ShapeIsValid(int k, int m, int block_bytes) {
 
 // e * 2^r for r = 0..7: output sub-block r of e * D is the XOR of the input
 // sub-blocks b whose bit is set in entry r.
-std::array<uint8_t, kSubBlocks> SubBlockMasks(uint8_t element) {
-  std::array<uint8_t, kSubBlocks> masks;
-  masks[0] = element;
-  for (int r = 1; r < kSubBlocks; ++r)
-    masks[r] = gf256_mul(masks[r - 1], 2);
-  return masks;
+const uint8_t* SubBlockMasks(uint8_t element) {
+  return Gf256GetTables().shifted[element];
 }
-
-// The 4-bit window: for each data block, every XOR combination of
-// sub-blocks 0..3 and of sub-blocks 4..7, so that one element contributes at
-// most two sources to each output sub-block.
-class NibbleWindow {
- public:
-  NibbleWindow(size_t sub_bytes, int blocks)
-      : sub_bytes_(sub_bytes),
-        scratch_(new uint8_t[blocks * kCombinations * 2 * sub_bytes]),
-        sources_(blocks) {}
-
-  void Load(int index, const uint8_t* data) {
-    for (int half = 0; half < 2; ++half) {
-      const uint8_t* first = data + half * 4 * sub_bytes_;
-      uint8_t* combinations =
-          scratch_.get() + (index * 2 + half) * kCombinations * sub_bytes_;
-      gf256_block_nibble_combinations(first, sub_bytes_, combinations);
-      Sources& sources = sources_[index][half];
-      sources[0] = nullptr;
-      for (int nibble = 1; nibble < 16; ++nibble) {
-        if ((nibble & (nibble - 1)) == 0) {
-          int b = 0;
-          while ((1 << b) != nibble)
-            ++b;
-          sources[nibble] = first + b * sub_bytes_;
-        } else {
-          sources[nibble] = combinations;
-          combinations += sub_bytes_;
-        }
-      }
-    }
-  }
-
-  // The XOR of the sub-blocks of `half` selected by `nibble`; null for 0.
-  const uint8_t* Combination(int index, int half, int nibble) const {
-    return sources_[index][half][nibble];
-  }
-
- private:
-  // Nibbles with two or more bits set.
-  static constexpr int kCombinations = 11;
-  using Sources = std::array<const uint8_t*, 16>;
-
-  const size_t sub_bytes_;
-  std::unique_ptr<uint8_t[]> scratch_;
-  std::vector<std::array<Sources, 2>> sources_;
-};
 
 // One product term set: outputs[t] (accumulate ? ^= : =) the sum over d of
 // element(rows[t], columns[d]) * data[d], computed as one XOR sum of source
@@ -101,24 +50,68 @@ struct ProductJob {
 // stripe of every source stays in the first-level cache.
 constexpr size_t kStripeBytes = 64;
 
-void RunProducts(const ProductJob& job) {
+// The 4-bit window: each data block is first expanded into the table of all
+// XOR combinations of its sub-blocks 0..3 and the one of sub-blocks 4..7, so
+// that an element adds exactly two table entries to each output sub-block,
+// whatever its bits.
+void RunWindowProducts(const ProductJob& job,
+                       const std::vector<int>& outputs,
+                       const std::vector<uint8_t>& masks) {
   const size_t sub_bytes = job.bytes / kSubBlocks;
-  std::unique_ptr<NibbleWindow> window;
-  if (job.use_window) {
-    window = std::make_unique<NibbleWindow>(sub_bytes, job.data_count);
-    for (int d = 0; d < job.data_count; ++d)
-      window->Load(d, job.data[d]);
+  // The tables of one stripe of every data block, entries kStripeBytes
+  // apart: small enough to stay in the first-level cache while every output
+  // sub-block of the stripe is summed from them.
+  const size_t tables_bytes = job.data_count * 32 * kStripeBytes;
+  std::unique_ptr<uint8_t[]> storage(new uint8_t[tables_bytes + 63]);
+  uint8_t* tables = reinterpret_cast<uint8_t*>(
+      (reinterpret_cast<uintptr_t>(storage.get()) + 63) & ~uintptr_t{63});
+  for (size_t offset = 0; offset < sub_bytes; offset += kStripeBytes) {
+    const size_t width = std::min(kStripeBytes, sub_bytes - offset);
+    for (int d = 0; d < job.data_count; ++d) {
+      uint8_t* table = tables + 32 * d * kStripeBytes;
+      gf256_block_nibble_table(job.data[d], sub_bytes, offset, width, table,
+                               kStripeBytes);
+      gf256_block_nibble_table(job.data[d] + 4 * sub_bytes, sub_bytes, offset,
+                               width, table + 16 * kStripeBytes, kStripeBytes);
+    }
+    for (int t : outputs) {
+      for (int r = 0; r < kSubBlocks; ++r) {
+        gf256_block_window_sum(job.outputs[t] + r * sub_bytes + offset, tables,
+                               kStripeBytes,
+                               &masks[(t * kSubBlocks + r) * job.data_count],
+                               job.data_count, width, job.accumulate);
+      }
+    }
   }
-  // The sources of every output sub-block, listed once and reused by every
-  // stripe.
-  const int max_outputs = kSubBlocks * job.output_count;
-  std::vector<uint8_t*> outputs(max_outputs);
-  std::vector<int> first_source(max_outputs + 1);
-  std::vector<const uint8_t*> sources((window ? 2 : kSubBlocks) * max_outputs *
-                                      job.data_count);
-  std::vector<std::array<uint8_t, kSubBlocks>> masks(job.data_count);
-  int output_count = 0;
-  int source_count = 0;
+}
+
+// One sub-block XOR per set bit.
+void RunPlainProducts(const ProductJob& job,
+                      const std::vector<int>& outputs,
+                      const std::vector<uint8_t>& masks) {
+  const size_t sub_bytes = job.bytes / kSubBlocks;
+  std::vector<const uint8_t*> sources(kSubBlocks * job.data_count);
+  for (int t : outputs) {
+    for (int r = 0; r < kSubBlocks; ++r) {
+      const uint8_t* row_masks = &masks[(t * kSubBlocks + r) * job.data_count];
+      int count = 0;
+      for (int d = 0; d < job.data_count; ++d) {
+        for (int b = 0; b < kSubBlocks; ++b) {
+          if (row_masks[d] & (1 << b))
+            sources[count++] = job.data[d] + b * sub_bytes;
+        }
+      }
+      gf256_block_xor_sum(job.outputs[t] + r * sub_bytes, sources.data(), count,
+                          0, sub_bytes, job.accumulate);
+    }
+  }
+}
+
+void RunProducts(const ProductJob& job) {
+  // masks[(t * 8 + r) * data_count + d]: which sub-blocks of data block d go
+  // into output sub-block r of output t.
+  std::vector<uint8_t> masks(job.output_count * kSubBlocks * job.data_count);
+  std::vector<int> outputs;
   for (int t = 0; t < job.output_count; ++t) {
     if (job.rows[t] == 0) {
       // The parity row: a plain XOR of whole blocks.
@@ -126,39 +119,18 @@ void RunProducts(const ProductJob& job) {
                           job.bytes, job.accumulate);
       continue;
     }
-    for (int d = 0; d < job.data_count; ++d)
-      masks[d] =
+    outputs.push_back(t);
+    for (int d = 0; d < job.data_count; ++d) {
+      const uint8_t* shifted =
           SubBlockMasks(job.matrix->Element(job.rows[t], job.columns[d]));
-    for (int r = 0; r < kSubBlocks; ++r) {
-      first_source[output_count] = source_count;
-      outputs[output_count++] = job.outputs[t] + r * sub_bytes;
-      for (int d = 0; d < job.data_count; ++d) {
-        const uint8_t mask = masks[d][r];
-        if (window) {
-          const uint8_t* low = window->Combination(d, 0, mask & 0x0f);
-          const uint8_t* high = window->Combination(d, 1, mask >> 4);
-          sources[source_count] = low;
-          source_count += low != nullptr;
-          sources[source_count] = high;
-          source_count += high != nullptr;
-          continue;
-        }
-        for (int b = 0; b < kSubBlocks; ++b) {
-          if (mask & (1 << b))
-            sources[source_count++] = job.data[d] + b * sub_bytes;
-        }
-      }
+      for (int r = 0; r < kSubBlocks; ++r)
+        masks[(t * kSubBlocks + r) * job.data_count + d] = shifted[r];
     }
   }
-  first_source[output_count] = source_count;
-  for (size_t offset = 0; offset < sub_bytes; offset += kStripeBytes) {
-    const size_t width = std::min(kStripeBytes, sub_bytes - offset);
-    for (int o = 0; o < output_count; ++o) {
-      gf256_block_xor_sum(outputs[o], sources.data() + first_source[o],
-                          first_source[o + 1] - first_source[o], offset, width,
-                          job.accumulate);
-    }
-  }
+  if (job.use_window)
+    RunWindowProducts(job, outputs, masks);
+  else
+    RunPlainProducts(job, outputs, masks);
 }
 
 bool RowsAreValid(int k, int m, const CauchyBlock* blocks) {

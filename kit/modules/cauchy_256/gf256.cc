@@ -42,11 +42,20 @@ void BuildInverseTable(Gf256Tables* t) {
     t->inv[x] = t->div[(x << 8) + 1];
 }
 
+void BuildShiftedTable(Gf256Tables* t) {
+  for (int e = 0; e < 256; ++e) {
+    t->shifted[e][0] = static_cast<uint8_t>(e);
+    for (int r = 1; r < 8; ++r)
+      t->shifted[e][r] = t->mul[(2 << 8) + t->shifted[e][r - 1]];
+  }
+}
+
 Gf256Tables* BuildTables() {
   Gf256Tables* t = new Gf256Tables();
   BuildLogExpTables(t);
   BuildMulDivTables(t);
   BuildInverseTable(t);
+  BuildShiftedTable(t);
   return t;
 }
 

@@ -21,6 +21,9 @@ struct Gf256Tables {
   // div[y * 256 + x] = x / y (the divisor selects the row).
   uint8_t* mul;
   uint8_t* div;
+  // shifted[e][r] = e * 2^r: row r of the bit matrix of multiplication by e,
+  // which says which input sub-blocks make output sub-block r.
+  uint8_t shifted[256][8];
 };
 
 // The process-wide tables, built on first use by exactly one thread and never

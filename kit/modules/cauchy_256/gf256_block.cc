@@ -86,48 +86,85 @@ void Gf256XorSumTail(uint8_t* d,
   }
 }
 
-void Gf256NibbleCombinationsTail(const uint8_t* first,
-                                 size_t sub_bytes,
-                                 size_t offset,
-                                 uint8_t* out) {
-  size_t p = offset;
-  for (; p + 8 <= sub_bytes; p += 8) {
-    const uint64_t s0 = Load64(first + p);
-    const uint64_t s1 = Load64(first + sub_bytes + p);
-    const uint64_t s2 = Load64(first + 2 * sub_bytes + p);
-    const uint64_t s3 = Load64(first + 3 * sub_bytes + p);
-    const uint64_t combos[11] = {s0 ^ s1,      s0 ^ s2,          s1 ^ s2,
-                                 s0 ^ s1 ^ s2, s0 ^ s3,          s1 ^ s3,
-                                 s0 ^ s1 ^ s3, s2 ^ s3,          s0 ^ s2 ^ s3,
-                                 s1 ^ s2 ^ s3, s0 ^ s1 ^ s2 ^ s3};
-    for (int c = 0; c < 11; ++c)
-      Store64(out + c * sub_bytes + p, combos[c]);
+void Gf256NibbleTableTail(const uint8_t* first,
+                          size_t in_stride,
+                          size_t offset,
+                          size_t start,
+                          size_t width,
+                          uint8_t* out,
+                          size_t out_stride) {
+  size_t p = start;
+  for (; p + 8 <= width; p += 8) {
+    uint64_t entries[16];
+    entries[0] = 0;
+    for (int b = 0; b < 4; ++b) {
+      const uint64_t s = Load64(first + b * in_stride + offset + p);
+      for (int n = 0; n < (1 << b); ++n)
+        entries[(1 << b) + n] = entries[n] ^ s;
+    }
+    for (int n = 0; n < 16; ++n)
+      Store64(out + n * out_stride + p, entries[n]);
   }
-  for (; p < sub_bytes; ++p) {
-    const uint8_t s0 = first[p], s1 = first[sub_bytes + p];
-    const uint8_t s2 = first[2 * sub_bytes + p], s3 = first[3 * sub_bytes + p];
-    const uint8_t combos[11] = {static_cast<uint8_t>(s0 ^ s1),
-                                static_cast<uint8_t>(s0 ^ s2),
-                                static_cast<uint8_t>(s1 ^ s2),
-                                static_cast<uint8_t>(s0 ^ s1 ^ s2),
-                                static_cast<uint8_t>(s0 ^ s3),
-                                static_cast<uint8_t>(s1 ^ s3),
-                                static_cast<uint8_t>(s0 ^ s1 ^ s3),
-                                static_cast<uint8_t>(s2 ^ s3),
-                                static_cast<uint8_t>(s0 ^ s2 ^ s3),
-                                static_cast<uint8_t>(s1 ^ s2 ^ s3),
-                                static_cast<uint8_t>(s0 ^ s1 ^ s2 ^ s3)};
-    for (int c = 0; c < 11; ++c)
-      out[c * sub_bytes + p] = combos[c];
+  for (; p < width; ++p) {
+    uint8_t entries[16];
+    entries[0] = 0;
+    for (int b = 0; b < 4; ++b) {
+      const uint8_t s = first[b * in_stride + offset + p];
+      for (int n = 0; n < (1 << b); ++n)
+        entries[(1 << b) + n] = entries[n] ^ s;
+    }
+    for (int n = 0; n < 16; ++n)
+      out[n * out_stride + p] = entries[n];
+  }
+}
+
+void Gf256WindowSumTail(uint8_t* d,
+                        const uint8_t* tables,
+                        size_t entry_stride,
+                        const uint8_t* masks,
+                        int count,
+                        size_t start,
+                        size_t width,
+                        bool accumulate) {
+  size_t p = start;
+  for (; p + 8 <= width; p += 8) {
+    uint64_t acc = accumulate ? Load64(d + p) : 0;
+    for (int q = 0; q < count; ++q) {
+      acc ^= Load64(Gf256WindowLow(tables, entry_stride, q, masks[q]) + p) ^
+             Load64(Gf256WindowHigh(tables, entry_stride, q, masks[q]) + p);
+    }
+    Store64(d + p, acc);
+  }
+  for (; p < width; ++p) {
+    uint8_t acc = accumulate ? d[p] : 0;
+    for (int q = 0; q < count; ++q) {
+      acc ^= Gf256WindowLow(tables, entry_stride, q, masks[q])[p] ^
+             Gf256WindowHigh(tables, entry_stride, q, masks[q])[p];
+    }
+    d[p] = acc;
   }
 }
 
 namespace {
 
-void PortableNibbleCombinations(const uint8_t* first,
-                                size_t sub_bytes,
-                                uint8_t* out) {
-  Gf256NibbleCombinationsTail(first, sub_bytes, 0, out);
+void PortableNibbleTable(const uint8_t* first,
+                         size_t in_stride,
+                         size_t offset,
+                         size_t width,
+                         uint8_t* out,
+                         size_t out_stride) {
+  Gf256NibbleTableTail(first, in_stride, offset, 0, width, out, out_stride);
+}
+
+void PortableWindowSum(uint8_t* dst,
+                       const uint8_t* tables,
+                       size_t entry_stride,
+                       const uint8_t* masks,
+                       int count,
+                       size_t width,
+                       bool accumulate) {
+  Gf256WindowSumTail(dst, tables, entry_stride, masks, count, 0, width,
+                     accumulate);
 }
 
 void PortableXorSum(void* dst,
@@ -246,38 +283,75 @@ void Sse2XorSum(void* dst,
   Gf256XorSumTail(d, srcs, count, p, end, accumulate);
 }
 
-void Sse2NibbleCombinations(const uint8_t* first,
-                            size_t sub_bytes,
-                            uint8_t* out) {
+void Sse2NibbleTable(const uint8_t* first,
+                     size_t in_stride,
+                     size_t offset,
+                     size_t width,
+                     uint8_t* out,
+                     size_t out_stride) {
   size_t p = 0;
-  for (; p + 16 <= sub_bytes; p += 16) {
-    const __m128i s0 = LoadU(first + p);
-    const __m128i s1 = LoadU(first + sub_bytes + p);
-    const __m128i s2 = LoadU(first + 2 * sub_bytes + p);
-    const __m128i s3 = LoadU(first + 3 * sub_bytes + p);
-    const __m128i c3 = _mm_xor_si128(s0, s1);
-    const __m128i c5 = _mm_xor_si128(s0, s2);
-    const __m128i c6 = _mm_xor_si128(s1, s2);
-    const __m128i c7 = _mm_xor_si128(c3, s2);
-    const __m128i combos[11] = {c3,
-                                c5,
-                                c6,
-                                c7,
-                                _mm_xor_si128(s0, s3),
-                                _mm_xor_si128(s1, s3),
-                                _mm_xor_si128(c3, s3),
-                                _mm_xor_si128(s2, s3),
-                                _mm_xor_si128(c5, s3),
-                                _mm_xor_si128(c6, s3),
-                                _mm_xor_si128(c7, s3)};
-    for (int c = 0; c < 11; ++c)
-      StoreU(out + c * sub_bytes + p, combos[c]);
+  for (; p + 16 <= width; p += 16) {
+    __m128i entries[16];
+    entries[0] = _mm_setzero_si128();
+    for (int b = 0; b < 4; ++b) {
+      const __m128i s = LoadU(first + b * in_stride + offset + p);
+      for (int n = 0; n < (1 << b); ++n)
+        entries[(1 << b) + n] = _mm_xor_si128(entries[n], s);
+    }
+    for (int n = 0; n < 16; ++n)
+      StoreU(out + n * out_stride + p, entries[n]);
   }
-  Gf256NibbleCombinationsTail(first, sub_bytes, p, out);
+  Gf256NibbleTableTail(first, in_stride, offset, p, width, out, out_stride);
+}
+
+void Sse2WindowSum(uint8_t* d,
+                   const uint8_t* tables,
+                   size_t entry_stride,
+                   const uint8_t* masks,
+                   int count,
+                   size_t width,
+                   bool accumulate) {
+  size_t p = 0;
+  for (; p + 32 <= width; p += 32) {
+    __m128i a0 = _mm_setzero_si128(), a1 = a0, b0 = a0, b1 = a0;
+    if (accumulate)
+      a0 = LoadU(d + p), a1 = LoadU(d + p + 16);
+    for (int q = 0; q < count; ++q) {
+      const uint8_t* low =
+          Gf256WindowLow(tables, entry_stride, q, masks[q]) + p;
+      const uint8_t* high =
+          Gf256WindowHigh(tables, entry_stride, q, masks[q]) + p;
+      a0 = _mm_xor_si128(a0, LoadU(low));
+      a1 = _mm_xor_si128(a1, LoadU(low + 16));
+      b0 = _mm_xor_si128(b0, LoadU(high));
+      b1 = _mm_xor_si128(b1, LoadU(high + 16));
+    }
+    StoreU(d + p, _mm_xor_si128(a0, b0));
+    StoreU(d + p + 16, _mm_xor_si128(a1, b1));
+  }
+  for (; p + 16 <= width; p += 16) {
+    __m128i a = accumulate ? LoadU(d + p) : _mm_setzero_si128();
+    for (int q = 0; q < count; ++q) {
+      a = _mm_xor_si128(
+          a,
+          _mm_xor_si128(
+              LoadU(Gf256WindowLow(tables, entry_stride, q, masks[q]) + p),
+              LoadU(Gf256WindowHigh(tables, entry_stride, q, masks[q]) + p)));
+    }
+    StoreU(d + p, a);
+  }
+  Gf256WindowSumTail(d, tables, entry_stride, masks, count, p, width,
+                     accumulate);
+}
+
+bool HasAvx512() {
+  return __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx512bw");
 }
 
 const Gf256BlockOps& BestBlockOps() {
-  static const Gf256BlockOps* const best = __builtin_cpu_supports("avx2")
+  static const Gf256BlockOps* const best = HasAvx512() ? &kGf256Avx512BlockOps
+                                           : __builtin_cpu_supports("avx2")
                                                ? &kGf256Avx2BlockOps
                                                : &kGf256Sse2BlockOps;
   return *best;
@@ -286,17 +360,19 @@ const Gf256BlockOps& BestBlockOps() {
 }  // namespace
 
 const Gf256BlockOps kGf256PortableBlockOps = {
-    "portable",      &PortableXor,    &PortableXor2,
-    &PortableXorSet, &PortableXorSum, &PortableNibbleCombinations};
-const Gf256BlockOps kGf256Sse2BlockOps = {"sse2",      &Sse2Xor,
-                                          &Sse2Xor2,   &Sse2XorSet,
-                                          &Sse2XorSum, &Sse2NibbleCombinations};
+    "portable",      &PortableXor,         &PortableXor2,     &PortableXorSet,
+    &PortableXorSum, &PortableNibbleTable, &PortableWindowSum};
+const Gf256BlockOps kGf256Sse2BlockOps = {
+    "sse2",      &Sse2Xor,         &Sse2Xor2,     &Sse2XorSet,
+    &Sse2XorSum, &Sse2NibbleTable, &Sse2WindowSum};
 
 std::vector<const Gf256BlockOps*> Gf256AvailableBlockOps() {
   std::vector<const Gf256BlockOps*> ops = {&kGf256PortableBlockOps,
                                            &kGf256Sse2BlockOps};
   if (__builtin_cpu_supports("avx2"))
     ops.push_back(&kGf256Avx2BlockOps);
+  if (HasAvx512())
+    ops.push_back(&kGf256Avx512BlockOps);
   return ops;
 }
 
@@ -321,10 +397,24 @@ void gf256_block_xor_sum(void* dst,
   BestBlockOps().xor_sum_block(dst, srcs, count, offset, bytes, accumulate);
 }
 
-void gf256_block_nibble_combinations(const uint8_t* first,
-                                     size_t sub_bytes,
-                                     uint8_t* out) {
-  BestBlockOps().nibble_combinations(first, sub_bytes, out);
+void gf256_block_nibble_table(const uint8_t* first,
+                              size_t in_stride,
+                              size_t offset,
+                              size_t width,
+                              uint8_t* out,
+                              size_t out_stride) {
+  BestBlockOps().nibble_table(first, in_stride, offset, width, out, out_stride);
+}
+
+void gf256_block_window_sum(uint8_t* dst,
+                            const uint8_t* tables,
+                            size_t entry_stride,
+                            const uint8_t* masks,
+                            int count,
+                            size_t width,
+                            bool accumulate) {
+  BestBlockOps().window_sum(dst, tables, entry_stride, masks, count, width,
+                            accumulate);
 }
 
 void gf256_block_swap(void* a, void* b, size_t bytes) {

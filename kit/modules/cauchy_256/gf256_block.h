@@ -20,12 +20,6 @@ void gf256_block_xorset(void* dst,
                         const void* b,
                         size_t bytes);  // dst = a ^ b
 void gf256_block_swap(void* a, void* b, size_t bytes);
-// The 11 XOR combinations of two or more of the four consecutive sub-blocks
-// at `first`, each `sub_bytes` long, written one after another to `out` in
-// increasing order of the nibble that selects them (3, 5, 6, 7, 9, ..., 15).
-void gf256_block_nibble_combinations(const uint8_t* first,
-                                     size_t sub_bytes,
-                                     uint8_t* out);
 // For bytes offset..offset+bytes-1 of dst and of every source:
 // dst = (accumulate ? dst : 0) ^ srcs[0] ^ ... ^ srcs[count - 1], in one pass
 // over dst however many sources there are.
@@ -35,6 +29,27 @@ void gf256_block_xor_sum(void* dst,
                          size_t offset,
                          size_t bytes,
                          bool accumulate);
+// The table of all 16 XOR combinations of four sub-blocks: bytes
+// offset..offset+width-1 of the sub-blocks at first, first + in_stride,
+// first + 2 * in_stride and first + 3 * in_stride. Entry n (the XOR of the
+// sub-blocks whose bits are set in n) goes to out + n * out_stride.
+void gf256_block_nibble_table(const uint8_t* first,
+                              size_t in_stride,
+                              size_t offset,
+                              size_t width,
+                              uint8_t* out,
+                              size_t out_stride);
+// dst[0..width) = (accumulate ? dst : 0) ^ the XOR over d < count of entry
+// (masks[d] & 15) of table 2d and entry (masks[d] >> 4) of table 2d + 1,
+// where entry n of table i starts at tables + (16 * i + n) * entry_stride.
+// This is one bit-sliced product sum for one output sub-block.
+void gf256_block_window_sum(uint8_t* dst,
+                            const uint8_t* tables,
+                            size_t entry_stride,
+                            const uint8_t* masks,
+                            int count,
+                            size_t width,
+                            bool accumulate);
 
 // One implementation of the XOR operations; the functions above dispatch to
 // the best one this processor runs.
@@ -49,9 +64,19 @@ struct Gf256BlockOps {
                         size_t offset,
                         size_t bytes,
                         bool accumulate);
-  void (*nibble_combinations)(const uint8_t* first,
-                              size_t sub_bytes,
-                              uint8_t* out);
+  void (*nibble_table)(const uint8_t* first,
+                       size_t in_stride,
+                       size_t offset,
+                       size_t width,
+                       uint8_t* out,
+                       size_t out_stride);
+  void (*window_sum)(uint8_t* dst,
+                     const uint8_t* tables,
+                     size_t entry_stride,
+                     const uint8_t* masks,
+                     int count,
+                     size_t width,
+                     bool accumulate);
 };
 
 // Every implementation this processor can run, portable first, widest last.
@@ -66,17 +91,43 @@ void Gf256XorSumTail(uint8_t* dst,
                      size_t end,
                      bool accumulate);
 
-// The scalar end of every nibble-combination path: bytes offset..sub_bytes-1
-// of every sub-block.
-void Gf256NibbleCombinationsTail(const uint8_t* first,
-                                 size_t sub_bytes,
-                                 size_t offset,
-                                 uint8_t* out);
+// The scalar ends of the nibble-table and window-sum paths, from byte
+// `start` of the width on.
+void Gf256NibbleTableTail(const uint8_t* first,
+                          size_t in_stride,
+                          size_t offset,
+                          size_t start,
+                          size_t width,
+                          uint8_t* out,
+                          size_t out_stride);
+void Gf256WindowSumTail(uint8_t* dst,
+                        const uint8_t* tables,
+                        size_t entry_stride,
+                        const uint8_t* masks,
+                        int count,
+                        size_t start,
+                        size_t width,
+                        bool accumulate);
+
+// Where the two table entries that `mask` selects for data block d start.
+inline const uint8_t* Gf256WindowLow(const uint8_t* tables,
+                                     size_t entry_stride,
+                                     int d,
+                                     uint8_t mask) {
+  return tables + (32 * d + (mask & 15)) * entry_stride;
+}
+inline const uint8_t* Gf256WindowHigh(const uint8_t* tables,
+                                      size_t entry_stride,
+                                      int d,
+                                      uint8_t mask) {
+  return tables + (32 * d + 16 + (mask >> 4)) * entry_stride;
+}
 
 // Implementations, for the dispatcher and the tests.
 extern const Gf256BlockOps kGf256PortableBlockOps;
 extern const Gf256BlockOps kGf256Sse2BlockOps;
 extern const Gf256BlockOps kGf256Avx2BlockOps;
+extern const Gf256BlockOps kGf256Avx512BlockOps;
 
 }  // namespace webrtc
 

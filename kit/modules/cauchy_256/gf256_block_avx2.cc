@@ -111,38 +111,76 @@ ZV_TARGET_AVX2 void Avx2XorSum(void* dst,
   Gf256XorSumTail(d, srcs, count, p, end, accumulate);
 }
 
-ZV_TARGET_AVX2 void Avx2NibbleCombinations(const uint8_t* first,
-                                           size_t sub_bytes,
-                                           uint8_t* out) {
+ZV_TARGET_AVX2 void Avx2NibbleTable(const uint8_t* first,
+                                    size_t in_stride,
+                                    size_t offset,
+                                    size_t width,
+                                    uint8_t* out,
+                                    size_t out_stride) {
   size_t p = 0;
-  for (; p + 32 <= sub_bytes; p += 32) {
-    const __m256i s0 = Load(first + p);
-    const __m256i s1 = Load(first + sub_bytes + p);
-    const __m256i s2 = Load(first + 2 * sub_bytes + p);
-    const __m256i s3 = Load(first + 3 * sub_bytes + p);
-    const __m256i c3 = _mm256_xor_si256(s0, s1);
-    const __m256i c5 = _mm256_xor_si256(s0, s2);
-    const __m256i c6 = _mm256_xor_si256(s1, s2);
-    const __m256i c7 = _mm256_xor_si256(c3, s2);
-    Store(out + p, c3);
-    Store(out + sub_bytes + p, c5);
-    Store(out + 2 * sub_bytes + p, c6);
-    Store(out + 3 * sub_bytes + p, c7);
-    Store(out + 4 * sub_bytes + p, _mm256_xor_si256(s0, s3));
-    Store(out + 5 * sub_bytes + p, _mm256_xor_si256(s1, s3));
-    Store(out + 6 * sub_bytes + p, _mm256_xor_si256(c3, s3));
-    Store(out + 7 * sub_bytes + p, _mm256_xor_si256(s2, s3));
-    Store(out + 8 * sub_bytes + p, _mm256_xor_si256(c5, s3));
-    Store(out + 9 * sub_bytes + p, _mm256_xor_si256(c6, s3));
-    Store(out + 10 * sub_bytes + p, _mm256_xor_si256(c7, s3));
+  for (; p + 32 <= width; p += 32) {
+    __m256i entries[16];
+    entries[0] = _mm256_setzero_si256();
+    for (int b = 0; b < 4; ++b) {
+      const __m256i s = Load(first + b * in_stride + offset + p);
+      for (int n = 0; n < (1 << b); ++n)
+        entries[(1 << b) + n] = _mm256_xor_si256(entries[n], s);
+    }
+    for (int n = 0; n < 16; ++n)
+      Store(out + n * out_stride + p, entries[n]);
   }
-  Gf256NibbleCombinationsTail(first, sub_bytes, p, out);
+  if (p < width) {
+    kGf256Sse2BlockOps.nibble_table(first + p, in_stride, offset, width - p,
+                                    out + p, out_stride);
+  }
+}
+
+ZV_TARGET_AVX2 void Avx2WindowSum(uint8_t* d,
+                                  const uint8_t* tables,
+                                  size_t entry_stride,
+                                  const uint8_t* masks,
+                                  int count,
+                                  size_t width,
+                                  bool accumulate) {
+  size_t p = 0;
+  for (; p + 64 <= width; p += 64) {
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0, b0 = a0, b1 = a0;
+    if (accumulate)
+      a0 = Load(d + p), a1 = Load(d + p + 32);
+    for (int q = 0; q < count; ++q) {
+      const uint8_t* low =
+          Gf256WindowLow(tables, entry_stride, q, masks[q]) + p;
+      const uint8_t* high =
+          Gf256WindowHigh(tables, entry_stride, q, masks[q]) + p;
+      a0 = _mm256_xor_si256(a0, Load(low));
+      a1 = _mm256_xor_si256(a1, Load(low + 32));
+      b0 = _mm256_xor_si256(b0, Load(high));
+      b1 = _mm256_xor_si256(b1, Load(high + 32));
+    }
+    Store(d + p, _mm256_xor_si256(a0, b0));
+    Store(d + p + 32, _mm256_xor_si256(a1, b1));
+  }
+  for (; p + 32 <= width; p += 32) {
+    __m256i a = accumulate ? Load(d + p) : _mm256_setzero_si256();
+    __m256i b = _mm256_setzero_si256();
+    for (int q = 0; q < count; ++q) {
+      a = _mm256_xor_si256(
+          a, Load(Gf256WindowLow(tables, entry_stride, q, masks[q]) + p));
+      b = _mm256_xor_si256(
+          b, Load(Gf256WindowHigh(tables, entry_stride, q, masks[q]) + p));
+    }
+    Store(d + p, _mm256_xor_si256(a, b));
+  }
+  if (p < width) {
+    kGf256Sse2BlockOps.window_sum(d + p, tables + p, entry_stride, masks, count,
+                                  width - p, accumulate);
+  }
 }
 
 }  // namespace
 
-const Gf256BlockOps kGf256Avx2BlockOps = {"avx2",      &Avx2Xor,
-                                          &Avx2Xor2,   &Avx2XorSet,
-                                          &Avx2XorSum, &Avx2NibbleCombinations};
+const Gf256BlockOps kGf256Avx2BlockOps = {
+    "avx2",      &Avx2Xor,         &Avx2Xor2,     &Avx2XorSet,
+    &Avx2XorSum, &Avx2NibbleTable, &Avx2WindowSum};
 
 }  // namespace webrtc

@@ -1,5 +1,6 @@
 #include "modules/cauchy_256/gf256_block.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -91,27 +92,67 @@ TEST_F(Gf256BlockOpsTest, XorSumMatchesRepeatedXor) {
   }
 }
 
-TEST_F(Gf256BlockOpsTest, NibbleCombinationsAreTheXorOfTheirSubBlocks) {
+TEST_F(Gf256BlockOpsTest, NibbleTableHoldsEveryXorOfFourSubBlocks) {
+  struct Shape {
+    size_t sub_bytes, offset, width, out_stride;
+  };
+  const Shape shapes[] = {
+      {1, 0, 1, 1},       {8, 0, 8, 8},     {13, 0, 13, 13}, {176, 0, 64, 64},
+      {176, 128, 48, 64}, {176, 3, 61, 70}, {48, 16, 32, 32}};
   for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
-    for (size_t sub_bytes : {size_t{1}, size_t{8}, size_t{13}, size_t{16},
-                             size_t{33}, size_t{176}}) {
+    for (const Shape& shape : shapes) {
       SCOPED_TRACE(testing::Message()
-                   << path->name << " sub-block " << sub_bytes);
-      std::vector<uint8_t> out(11 * sub_bytes);
-      path->nibble_combinations(a_.data() + 1, sub_bytes, out.data());
-      int slot = 0;
-      for (int nibble = 1; nibble < 16; ++nibble) {
-        if ((nibble & (nibble - 1)) == 0)
-          continue;
-        for (size_t p = 0; p < sub_bytes; ++p) {
-          uint8_t v = 0;
-          for (int bit = 0; bit < 4; ++bit) {
-            if (nibble & (1 << bit))
-              v ^= a_[1 + bit * sub_bytes + p];
+                   << path->name << " sub-block " << shape.sub_bytes
+                   << " offset " << shape.offset << " width " << shape.width);
+      std::vector<uint8_t> out(16 * shape.out_stride, 0xcc);
+      path->nibble_table(a_.data() + 1, shape.sub_bytes, shape.offset,
+                         shape.width, out.data(), shape.out_stride);
+      for (int nibble = 0; nibble < 16; ++nibble) {
+        for (size_t p = 0; p < shape.out_stride; ++p) {
+          uint8_t v = 0xcc;
+          if (p < shape.width) {
+            v = 0;
+            for (int bit = 0; bit < 4; ++bit) {
+              if (nibble & (1 << bit))
+                v ^= a_[1 + bit * shape.sub_bytes + shape.offset + p];
+            }
           }
-          ASSERT_EQ(v, out[slot * sub_bytes + p]) << "nibble " << nibble;
+          ASSERT_EQ(v, out[nibble * shape.out_stride + p])
+              << "nibble " << nibble << " byte " << p;
         }
-        ++slot;
+      }
+    }
+  }
+}
+
+TEST_F(Gf256BlockOpsTest, WindowSumAddsTwoTableEntriesPerDataBlock) {
+  constexpr int kBlocks = 5;
+  for (size_t stride : {size_t{8}, size_t{48}, size_t{64}}) {
+    const std::vector<uint8_t> tables =
+        RandomBytes(kBlocks * 32 * stride, &random_);
+    const std::vector<uint8_t> masks = RandomBytes(kBlocks, &random_);
+    for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
+      for (size_t width :
+           {size_t{1}, size_t{8}, size_t{16}, size_t{48}, size_t{64}}) {
+        for (bool accumulate : {false, true}) {
+          if (width > stride)
+            continue;
+          SCOPED_TRACE(testing::Message()
+                       << path->name << " stride " << stride << " width "
+                       << width << " accumulate " << accumulate);
+          std::vector<uint8_t> expected = dst_, actual = dst_;
+          for (size_t p = 0; p < width; ++p) {
+            uint8_t v = accumulate ? expected[p + 3] : 0;
+            for (int d = 0; d < kBlocks; ++d) {
+              v ^= tables[(32 * d + (masks[d] & 15)) * stride + p];
+              v ^= tables[(32 * d + 16 + (masks[d] >> 4)) * stride + p];
+            }
+            expected[p + 3] = v;
+          }
+          path->window_sum(actual.data() + 3, tables.data(), stride,
+                           masks.data(), kBlocks, width, accumulate);
+          ASSERT_EQ(expected, actual);
+        }
       }
     }
   }
