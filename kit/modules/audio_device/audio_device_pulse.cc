@@ -1,0 +1,213 @@
+#include "modules/audio_device/audio_device_pulse.h"
+
+#include <pulse/error.h>
+#include <pulse/mainloop.h>
+#include <pulse/pulseaudio.h>
+#include <pulse/simple.h>
+#include <string.h>
+
+#include "rtc_base/logging.h"
+#include "rtc_base/ref_counted_object.h"
+
+namespace webrtc {
+namespace {
+
+const char kApplicationName[] = "ZVRTCStreaming";
+
+// A short-lived connection for queries: runs its own main loop until the
+// query's callback says it is done.
+class PulseQuery {
+ public:
+  PulseQuery() : loop_(pa_mainloop_new()) {
+    if (loop_ == nullptr)
+      return;
+    context_ = pa_context_new(pa_mainloop_get_api(loop_), kApplicationName);
+    if (context_ == nullptr ||
+        pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) <
+            0) {
+      return;
+    }
+    while (true) {
+      const pa_context_state_t state = pa_context_get_state(context_);
+      if (state == PA_CONTEXT_READY) {
+        ready_ = true;
+        return;
+      }
+      if (!PA_CONTEXT_IS_GOOD(state))
+        return;
+      if (pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+        return;
+    }
+  }
+
+  ~PulseQuery() {
+    if (context_ != nullptr) {
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+    }
+    if (loop_ != nullptr)
+      pa_mainloop_free(loop_);
+  }
+
+  bool ready() const { return ready_; }
+  pa_context* context() { return context_; }
+
+  // Iterates until |operation| finishes; false on a broken connection.
+  bool Wait(pa_operation* operation) {
+    if (operation == nullptr)
+      return false;
+    bool ok = true;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+      if (pa_mainloop_iterate(loop_, 1, nullptr) < 0) {
+        ok = false;
+        break;
+      }
+    }
+    pa_operation_unref(operation);
+    return ok;
+  }
+
+ private:
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  bool ready_ = false;
+};
+
+using DeviceList = std::vector<AudioDeviceModuleBase::Device>;
+
+void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* data) {
+  if (eol == 0 && info != nullptr) {
+    static_cast<DeviceList*>(data)->push_back(
+        {info->description ? info->description : info->name, info->name});
+  }
+}
+
+void OnSourceInfo(pa_context*,
+                  const pa_source_info* info,
+                  int eol,
+                  void* data) {
+  // Monitors of sinks are not microphones.
+  if (eol == 0 && info != nullptr &&
+      info->monitor_of_sink == PA_INVALID_INDEX) {
+    static_cast<DeviceList*>(data)->push_back(
+        {info->description ? info->description : info->name, info->name});
+  }
+}
+
+pa_simple* OpenStream(pa_stream_direction_t direction,
+                      const std::string& device,
+                      int channels) {
+  pa_sample_spec spec;
+  spec.format = PA_SAMPLE_S16LE;
+  spec.rate = AudioDeviceModuleBase::kSampleRateHz;
+  spec.channels = static_cast<uint8_t>(channels);
+  const uint32_t block_bytes =
+      AudioDeviceModuleBase::kSampleRateHz / 100 * channels * sizeof(int16_t);
+  pa_buffer_attr attributes;
+  attributes.maxlength = block_bytes * 8;
+  attributes.tlength = block_bytes * 4;
+  attributes.prebuf = block_bytes * 2;
+  attributes.minreq = block_bytes;
+  attributes.fragsize = block_bytes;
+  int error = 0;
+  pa_simple* stream =
+      pa_simple_new(nullptr, kApplicationName, direction,
+                    device.empty() ? nullptr : device.c_str(),
+                    direction == PA_STREAM_RECORD ? "capture" : "playout",
+                    &spec, nullptr, &attributes, &error);
+  if (stream == nullptr) {
+    RTC_LOG(LS_ERROR) << "webrtc::AudioDevicePulse pa_simple_new failed: "
+                      << pa_strerror(error);
+  }
+  return stream;
+}
+
+}  // namespace
+
+rtc::scoped_refptr<AudioDevicePulse> AudioDevicePulse::Create() {
+  return new rtc::RefCountedObject<AudioDevicePulse>();
+}
+
+bool AudioDevicePulse::ServerAvailable() {
+  PulseQuery query;
+  return query.ready();
+}
+
+AudioDevicePulse::AudioDevicePulse() = default;
+
+AudioDevicePulse::~AudioDevicePulse() {
+  StopAll();
+}
+
+int32_t AudioDevicePulse::ActiveAudioLayer(AudioLayer* audio_layer) const {
+  *audio_layer = kLinuxPulseAudio;
+  return 0;
+}
+
+bool AudioDevicePulse::InitBackend() {
+  if (!ServerAvailable()) {
+    RTC_LOG(LS_ERROR) << "webrtc::AudioDevicePulse no PulseAudio server";
+    return false;
+  }
+  return true;
+}
+
+std::vector<AudioDeviceModuleBase::Device> AudioDevicePulse::ListDevices(
+    bool playout) {
+  DeviceList devices;
+  PulseQuery query;
+  if (!query.ready())
+    return devices;
+  pa_operation* operation =
+      playout
+          ? pa_context_get_sink_info_list(query.context(), OnSinkInfo, &devices)
+          : pa_context_get_source_info_list(query.context(), OnSourceInfo,
+                                            &devices);
+  query.Wait(operation);
+  return devices;
+}
+
+bool AudioDevicePulse::OpenCapture(const std::string& device, int channels) {
+  capture_channels_ = channels;
+  capture_ = OpenStream(PA_STREAM_RECORD, device, channels);
+  return capture_ != nullptr;
+}
+
+bool AudioDevicePulse::ReadCaptureBlock(int16_t* samples, size_t frames) {
+  int error = 0;
+  return pa_simple_read(capture_, samples,
+                        frames * capture_channels_ * sizeof(int16_t),
+                        &error) >= 0;
+}
+
+void AudioDevicePulse::CloseCapture() {
+  if (capture_ != nullptr)
+    pa_simple_free(capture_);
+  capture_ = nullptr;
+}
+
+bool AudioDevicePulse::OpenPlayout(const std::string& device, int channels) {
+  playout_channels_ = channels;
+  playout_ = OpenStream(PA_STREAM_PLAYBACK, device, channels);
+  return playout_ != nullptr;
+}
+
+bool AudioDevicePulse::WritePlayoutBlock(const int16_t* samples,
+                                         size_t frames) {
+  int error = 0;
+  return pa_simple_write(playout_, samples,
+                         frames * playout_channels_ * sizeof(int16_t),
+                         &error) >= 0;
+}
+
+void AudioDevicePulse::ClosePlayout() {
+  if (playout_ != nullptr) {
+    // Stopping drops what is still queued rather than waiting for it.
+    int error = 0;
+    pa_simple_flush(playout_, &error);
+    pa_simple_free(playout_);
+  }
+  playout_ = nullptr;
+}
+
+}  // namespace webrtc

@@ -1,0 +1,277 @@
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "modules/audio_device/audio_device_dummy.h"
+#include "modules/audio_device/audio_device_pulse.h"
+#include "modules/audio_device/include/audio_device.h"
+#include "modules/audio_device/include/audio_device_data_observer.h"
+
+extern char** environ;
+
+namespace webrtc {
+namespace {
+
+// Counts blocks; capture blocks' first sample is remembered, playout
+// blocks are a ramp.
+class CountingTransport : public AudioTransport {
+ public:
+  int32_t RecordedDataIsAvailable(const void* audio_samples,
+                                  size_t number_of_frames,
+                                  size_t bytes_per_frame,
+                                  size_t number_of_channels,
+                                  uint32_t samples_per_sec,
+                                  uint32_t total_delay_ms,
+                                  int32_t clock_drift,
+                                  uint32_t current_mic_level,
+                                  bool key_pressed,
+                                  uint32_t& new_mic_level) override {
+    ++captured;
+    capture_frames = number_of_frames;
+    capture_rate = samples_per_sec;
+    first_sample = static_cast<const int16_t*>(audio_samples)[0];
+    return 0;
+  }
+  int32_t NeedMorePlayData(size_t number_of_frames,
+                           size_t bytes_per_frame,
+                           size_t number_of_channels,
+                           uint32_t samples_per_sec,
+                           void* audio_samples,
+                           size_t& number_of_frames_out,
+                           int64_t* elapsed_time_ms,
+                           int64_t* ntp_time_ms) override {
+    ++played;
+    int16_t* samples = static_cast<int16_t*>(audio_samples);
+    for (size_t i = 0; i < number_of_frames * number_of_channels; ++i)
+      samples[i] = static_cast<int16_t>(i);
+    number_of_frames_out = number_of_frames;
+    return 0;
+  }
+  std::atomic<int> captured{0};
+  std::atomic<int> played{0};
+  std::atomic<size_t> capture_frames{0};
+  std::atomic<uint32_t> capture_rate{0};
+  std::atomic<int> first_sample{0};
+};
+
+// Rewrites every captured block's first sample and checks the render path.
+class RewritingObserver : public AudioDeviceDataObserver {
+ public:
+  void OnCaptureData(const void* audio_samples,
+                     const size_t num_samples,
+                     const size_t bytes_per_sample,
+                     const size_t num_channels,
+                     const uint32_t samples_per_sec) override {
+    ++captured;
+    const_cast<int16_t*>(static_cast<const int16_t*>(audio_samples))[0] = 1234;
+  }
+  void OnRenderData(const void* audio_samples,
+                    const size_t num_samples,
+                    const size_t bytes_per_sample,
+                    const size_t num_channels,
+                    const uint32_t samples_per_sec) override {
+    ++rendered;
+    last_render_sample = static_cast<const int16_t*>(audio_samples)[5];
+    render_channels = num_channels;
+  }
+  std::atomic<int> captured{0};
+  std::atomic<int> rendered{0};
+  std::atomic<int> last_render_sample{0};
+  std::atomic<size_t> render_channels{0};
+};
+
+void RunBothDirections(AudioDeviceModule* adm) {
+  ASSERT_EQ(0, adm->InitRecording());
+  ASSERT_EQ(0, adm->InitPlayout());
+  ASSERT_EQ(0, adm->StartRecording());
+  ASSERT_EQ(0, adm->StartPlayout());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(adm->Recording());
+  EXPECT_TRUE(adm->Playing());
+  adm->StopRecording();
+  adm->StopPlayout();
+  EXPECT_FALSE(adm->Recording());
+}
+
+TEST(AudioDeviceDummyTest, KeepsRealTimeAndFeedsTheObserver) {
+  RewritingObserver observer;
+  CountingTransport transport;
+  {
+    rtc::scoped_refptr<AudioDeviceModule> adm =
+        CreateAudioDeviceWithDataObserver(AudioDeviceModule::kDummyAudio,
+                                          &observer);
+    ASSERT_TRUE(adm);
+    ASSERT_EQ(0, adm->Init());
+    adm->RegisterAudioCallback(&transport);
+    EXPECT_EQ(1, adm->RecordingDevices());
+    char name[kAdmMaxDeviceNameSize];
+    char guid[kAdmMaxGuidSize];
+    EXPECT_EQ(0, adm->PlayoutDeviceName(0, name, guid));
+    EXPECT_EQ(-1, adm->PlayoutDeviceName(1, name, guid));
+    EXPECT_EQ(0, adm->SetRecordingDevice(AudioDeviceModule::kDefaultDevice));
+    EXPECT_EQ(0, adm->EnableBuiltInAEC(false));
+    RunBothDirections(adm.get());
+  }
+  const int captured = transport.captured.load();
+  const int played = transport.played.load();
+  // 300 ms of 10 ms blocks, with room for a slow machine.
+  EXPECT_GE(captured, 20);
+  EXPECT_LE(captured, 35);
+  EXPECT_GE(played, 20);
+  EXPECT_LE(played, 35);
+  EXPECT_EQ(480u, transport.capture_frames.load());
+  EXPECT_EQ(48000u, transport.capture_rate.load());
+  // The observer's rewrite reached the transport; render after mixing.
+  EXPECT_EQ(1234, transport.first_sample.load());
+  EXPECT_EQ(captured, observer.captured.load());
+  EXPECT_EQ(played, observer.rendered.load());
+  EXPECT_EQ(5, observer.last_render_sample.load());
+  EXPECT_EQ(2u, observer.render_channels.load());
+  // Nothing after the module is gone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(captured, observer.captured.load());
+}
+
+TEST(AudioDeviceDummyTest, CapturesFromAFileAndWritesPlayout) {
+  char dir_template[] = "/tmp/zv-adm-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir_template));
+  const std::string dir = dir_template;
+  const std::string input = dir + "/in.pcm";
+  const std::string output = dir + "/out.pcm";
+  FILE* file = fopen(input.c_str(), "wb");
+  const std::vector<int16_t> pcm(480 * 3, 777);
+  fwrite(pcm.data(), sizeof(int16_t), pcm.size(), file);
+  fclose(file);
+
+  CountingTransport transport;
+  rtc::scoped_refptr<AudioDeviceModule> adm =
+      AudioDeviceDummy::Create(input, output);
+  ASSERT_EQ(0, adm->Init());
+  adm->RegisterAudioCallback(&transport);
+  RunBothDirections(adm.get());
+  EXPECT_EQ(777, transport.first_sample.load());
+  struct stat st;
+  ASSERT_EQ(0, stat(output.c_str(), &st));
+  EXPECT_EQ(0, st.st_size % (480 * 2 * 2));
+  EXPECT_GE(st.st_size, 20 * 480 * 2 * 2);
+  unlink(input.c_str());
+  unlink(output.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(AudioDeviceModuleTest, RefusesWhatItCannotDo) {
+  rtc::scoped_refptr<AudioDeviceModule> adm = AudioDeviceDummy::Create();
+  // Nothing works before Init.
+  EXPECT_EQ(-1, adm->RecordingDevices());
+  EXPECT_EQ(-1, adm->InitRecording());
+  EXPECT_EQ(-1, adm->StartRecording());
+  EXPECT_EQ(-1, adm->SetPlayoutDevice(static_cast<uint16_t>(0)));
+  ASSERT_EQ(0, adm->Init());
+  EXPECT_EQ(-1, adm->SetPlayoutDevice(static_cast<uint16_t>(7)));
+  EXPECT_EQ(-1, adm->StartPlayout());  // Not initialised for playout.
+  EXPECT_EQ(-1, adm->EnableBuiltInAEC(true));
+}
+
+// A private PulseAudio daemon with a null sink and a null source.
+class PulseDaemon {
+ public:
+  PulseDaemon() {
+    char dir_template[] = "/tmp/zv-pulse-XXXXXX";
+    if (mkdtemp(dir_template) == nullptr)
+      return;
+    dir_ = dir_template;
+    const std::string socket = dir_ + "/native";
+    const std::string protocol =
+        "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
+    std::vector<std::string> args = {"pulseaudio",
+                                     "-n",
+                                     "--daemonize=no",
+                                     "--exit-idle-time=-1",
+                                     "--disable-shm=yes",
+                                     "--log-target=file:" + dir_ + "/log",
+                                     "-L",
+                                     "module-null-sink sink_name=zv_sink",
+                                     "-L",
+                                     "module-null-source source_name=zv_source",
+                                     "-L",
+                                     protocol};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    setenv("HOME", dir_.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", dir_.c_str(), 1);
+    if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(),
+                     environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    for (int i = 0; i < 100 && !AudioDevicePulse::ServerAvailable(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  ~PulseDaemon() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    unsetenv("PULSE_SERVER");
+  }
+
+  bool running() const {
+    return pid_ > 0 && AudioDevicePulse::ServerAvailable();
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+};
+
+TEST(AudioDevicePulseTest, EnumeratesAndStreamsThroughNullDevices) {
+  PulseDaemon daemon;
+  if (!daemon.running())
+    GTEST_SKIP() << "pulseaudio is not available";
+  RewritingObserver observer;
+  CountingTransport transport;
+  rtc::scoped_refptr<AudioDeviceModule> adm = CreateAudioDeviceWithDataObserver(
+      AudioDeviceModule::kPlatformDefaultAudio, &observer);
+  AudioDeviceModule::AudioLayer layer;
+  adm->ActiveAudioLayer(&layer);
+  EXPECT_EQ(AudioDeviceModule::kLinuxPulseAudio, layer);
+  ASSERT_EQ(0, adm->Init());
+  adm->RegisterAudioCallback(&transport);
+  ASSERT_EQ(1, adm->PlayoutDevices());
+  ASSERT_EQ(1, adm->RecordingDevices());  // The monitor is not listed.
+  char name[kAdmMaxDeviceNameSize];
+  char guid[kAdmMaxGuidSize];
+  ASSERT_EQ(0, adm->PlayoutDeviceName(0, name, guid));
+  EXPECT_STREQ("zv_sink", guid);
+  ASSERT_EQ(0, adm->RecordingDeviceName(0, name, guid));
+  EXPECT_STREQ("zv_source", guid);
+  EXPECT_EQ(0, adm->SetPlayoutDevice(static_cast<uint16_t>(0)));
+  EXPECT_EQ(0, adm->SetRecordingDevice(AudioDeviceModule::kDefaultDevice));
+  RunBothDirections(adm.get());
+  EXPECT_GE(transport.captured.load(), 10);
+  // The null sink takes its data in large chunks: after the first few
+  // blocks fill the stream, playout waits for it.
+  EXPECT_GE(transport.played.load(), 3);
+  EXPECT_EQ(transport.played.load(), observer.rendered.load());
+  EXPECT_EQ(1234, transport.first_sample.load());
+}
+
+}  // namespace
+}  // namespace webrtc
