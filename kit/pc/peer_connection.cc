@@ -483,7 +483,7 @@ RTCError PeerConnection::ApplyLocalDescription(
     return Error(RTCErrorType::INVALID_PARAMETER,
                  "Failed to set local sdp: no transport parameters.");
   }
-  error = StartTransportIfNeeded();
+  error = StartTransportIfNeeded(type);
   if (!error.ok())
     return error;
   error = ApplyLocalIceParameters(*desc->description());
@@ -533,9 +533,20 @@ RTCError PeerConnection::ApplyRemoteDescription(
   return MaybeConnectTransport();
 }
 
-RTCError PeerConnection::StartTransportIfNeeded() {
+RTCError PeerConnection::StartTransportIfNeeded(SdpType local_type) {
   if (transport_started_)
     return RTCError::OK();
+  // The agent's role is fixed when it starts: the offerer controls, and so
+  // does an answerer whose far end is ice-lite.
+  const cricket::TransportInfo* remote =
+      remote_description_
+          ? BundleTransport(*remote_description_->description(), nullptr)
+          : nullptr;
+  const bool remote_lite =
+      remote && remote->description.ice_mode == cricket::IceMode::kLite;
+  transport_->SetIceRole(local_type == SdpType::kOffer || remote_lite
+                             ? cricket::IceRole::kControlling
+                             : cricket::IceRole::kControlled);
   if (!transport_->Start()) {
     return Error(RTCErrorType::NETWORK_ERROR,
                  "Failed to gather local candidates.");
@@ -599,11 +610,6 @@ RTCError PeerConnection::MaybeConnectTransport() {
   const cricket::TransportInfo* local =
       BundleTransport(*local_description_->description(), nullptr);
   const bool local_is_offer = local_description_->GetType() == SdpType::kOffer;
-  const bool remote_lite =
-      remote->description.ice_mode == cricket::IceMode::kLite;
-  transport_->SetIceRole(local_is_offer || remote_lite
-                             ? cricket::IceRole::kControlling
-                             : cricket::IceRole::kControlled);
   cricket::SslRole role;
   if (local_is_offer) {
     // Remote answered "active" (or said nothing, active by default): it

@@ -124,7 +124,7 @@ class PeerConnection : public PeerConnectionInterface {
   RTCError ApplyRemoteDescription(
       std::unique_ptr<SessionDescriptionInterface> desc,
       RemoteTrackChanges* changes);
-  RTCError StartTransportIfNeeded();
+  RTCError StartTransportIfNeeded(SdpType local_type);
   void AddLocalCandidates(SessionDescriptionInterface* desc);
   RTCError ApplyLocalIceParameters(const cricket::SessionDescription& desc);
   RTCError MaybeConnectTransport();

@@ -80,7 +80,8 @@ IceCandidateAddress FromNice(const NiceCandidate* candidate) {
 
 }  // namespace
 
-IceTransport::IceTransport(const IceConfig& config) : config_(config) {}
+IceTransport::IceTransport(const IceConfig& config)
+    : config_(config), role_(config.role) {}
 
 IceTransport::~IceTransport() {
   Stop();
@@ -110,7 +111,7 @@ bool IceTransport::Start() {
     return false;
   }
   g_object_set(G_OBJECT(agent_), "controlling-mode",
-               config_.role == IceRole::kControlling, "ice-udp",
+               role_.load() == IceRole::kControlling, "ice-udp",
                config_.enable_udp, "ice-tcp", config_.enable_tcp, "upnp", FALSE,
                "keepalive-conncheck", TRUE, nullptr);
   g_signal_connect(G_OBJECT(agent_), "candidate-gathering-done",
@@ -289,6 +290,7 @@ bool IceTransport::SetRemoteParameters(
 }
 
 void IceTransport::SetRole(IceRole role) {
+  role_.store(role);
   if (agent_) {
     g_object_set(G_OBJECT(agent_), "controlling-mode",
                  role == IceRole::kControlling, nullptr);

@@ -94,7 +94,8 @@ class IceTransport {
   // Candidates of a protocol the config excludes are skipped.
   bool SetRemoteParameters(const IceParameters& parameters,
                            const std::vector<IceCandidateAddress>& candidates);
-  // Our side of the role negotiation; before the checks begin.
+  // Our side of the role negotiation. The agent takes it only before it
+  // starts (libnice keeps its role once gathering has begun).
   void SetRole(IceRole role);
   // Credentials of our own choosing (those the local description carries);
   // ufrag at least 4 and password at least 22 characters.
@@ -137,6 +138,7 @@ class IceTransport {
   void SetState(IceTransportState state);
 
   const IceConfig config_;
+  std::atomic<IceRole> role_;
   PacketCallback packet_callback_;
   StateCallback state_callback_;
 
