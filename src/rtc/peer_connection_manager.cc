@@ -328,8 +328,10 @@ void PeerConnectionManager::OnFailure(const std::string& error) {
 
 void PeerConnectionManager::OnIceConnectionChange(
     webrtc::PeerConnectionInterface::IceConnectionState state) {
+  // Not a description outcome: a set operation that is waiting keeps
+  // waiting for its own result (the kit reports ICE changes while it applies
+  // a remote description).
   ice_connection_state_ = state;
-  Notify();
 }
 
 void PeerConnectionManager::OnStatsDelivered(
@@ -338,7 +340,6 @@ void PeerConnectionManager::OnStatsDelivered(
     std::lock_guard<std::mutex> lock(sdp_mutex_);
     last_stats_report_ = report;
   }
-  Notify();
 }
 
 rtc::scoped_refptr<const webrtc::RTCStatsReport>

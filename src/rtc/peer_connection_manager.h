@@ -20,8 +20,8 @@ class IUserTrackRecordCallback;
 
 // One peer connection of the kit, with its asynchronous offer/answer
 // machinery turned into blocking calls for a signalling manager. Each
-// blocking hand-off is one wait of at most 100 ms, ended early by any
-// observer callback of this connection.
+// blocking hand-off is one wait of at most 100 ms, ended early by the
+// outcome of a description request or set.
 //
 // ISignalCallback operations run on the manager's thread ("signal-publish",
 // "signal-subscribe", or "ZVSignalEngine" for the capability offer); the
@@ -96,9 +96,9 @@ class PeerConnectionManager : public webrtc::CreateSessionDescriptionObserver,
   rtc::scoped_refptr<webrtc::MediaStreamInterface> media_stream();
 
  private:
-  // The notification count before a kit call; WaitForNotification then
-  // waits until it moves or 100 ms pass, so a callback that comes before the
-  // wait starts is not missed.
+  // The count of description outcomes before a kit call;
+  // WaitForNotification then waits until it moves or 100 ms pass, so an
+  // outcome that comes before the wait starts is not missed.
   uint64_t NotificationCount();
   void WaitForNotification(uint64_t seen);
   void Notify();
