@@ -33,6 +33,9 @@ class Endpoint {
     });
   }
 
+  // The transport's callbacks use the members below it: stop it first.
+  ~Endpoint() { transport_.Stop(); }
+
   IceTransport& transport() { return transport_; }
   bool WaitConnected() { return connected_event_.Wait(kConnectTimeoutMs); }
   bool WaitReceived() { return received_event_.Wait(kConnectTimeoutMs); }

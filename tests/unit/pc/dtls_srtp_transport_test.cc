@@ -33,6 +33,9 @@ class Peer {
         });
   }
 
+  // The transport's callbacks use the members below it: stop it first.
+  ~Peer() { transport_.Stop(); }
+
   static cricket::IceConfig Config(cricket::IceRole role) {
     cricket::IceConfig config;
     config.role = role;
