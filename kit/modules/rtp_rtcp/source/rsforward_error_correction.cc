@@ -526,9 +526,9 @@ void RSForwardErrorCorrection::RecoverGroup(
   if (blocks.size() != k)
     return;
 
-  std::ostringstream rows_before;
+  std::vector<uint8_t> rows_before;
   for (const CauchyBlock& block : blocks)
-    rows_before << " row " << static_cast<int>(block.row);
+    rows_before.push_back(block.row);
 
   const int result =
       cauchy_256_recover(static_cast<int>(k), static_cast<int>(m),
@@ -556,14 +556,16 @@ void RSForwardErrorCorrection::RecoverGroup(
     ++total_recovered_;
     TrimRecoveredList(recovered_packets);
     if (total_recovered_ % kStatsLogInterval == 0) {
-      std::ostringstream rows_after;
+      std::ostringstream before, after;
+      for (uint8_t row : rows_before)
+        before << " row " << static_cast<int>(row);
       for (const CauchyBlock& b : blocks)
-        rows_after << " row " << static_cast<int>(b.row);
+        after << " row " << static_cast<int>(b.row);
       RTC_LOG(LS_INFO) << "rsfec decode stats:"
                        << " current media num:" << k << ",fec num:" << m
                        << ",recovery:"
-                       << " before decode [" << rows_before.str()
-                       << " ] after decode [" << rows_after.str()
+                       << " before decode [" << before.str()
+                       << " ] after decode [" << after.str()
                        << "], total recovery: " << total_recovered_
                        << "; total group: " << groups_.size()
                        << " total cache pkt: " << recovered_packets->size();
