@@ -135,6 +135,40 @@ const char* DtlsStateName(cricket::DtlsTransportState state) {
   return "new";
 }
 
+// One "track" object; returns its id. Senders name the local id, receivers
+// the remote track id.
+std::string AddTrackStats(RTCStatsReport* report,
+                          const char* side,
+                          const std::string& track_id,
+                          bool video,
+                          int64_t now) {
+  const std::string id =
+      std::string("RTCMediaStreamTrack_") + side + "_" + track_id;
+  auto track = std::make_unique<RTCMediaStreamTrackStats>(
+      id, now, video ? "video" : "audio");
+  track->track_identifier = track_id;
+  track->remote_source = std::string(side) == "receiver";
+  report->AddStats(std::move(track));
+  return id;
+}
+
+template <typename Stats>
+std::unique_ptr<Stats> MakeRtpStreamStats(const char* prefix,
+                                          bool video,
+                                          uint32_t ssrc,
+                                          const std::string& track_id,
+                                          int64_t now) {
+  auto stats = std::make_unique<Stats>(std::string(prefix) +
+                                           (video ? "Video" : "Audio") +
+                                           "Stream_" + std::to_string(ssrc),
+                                       now);
+  stats->ssrc = ssrc;
+  stats->track_id = track_id;
+  stats->media_type = video ? "video" : "audio";
+  stats->kind = video ? "video" : "audio";
+  return stats;
+}
+
 RTCError Error(RTCErrorType type, const std::string& message) {
   return RTCError(type, message);
 }
@@ -950,22 +984,12 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
   }
   for (const auto& sender : senders_) {
     const bool video = sender->media_type() == cricket::MEDIA_TYPE_VIDEO;
-    const std::string track_id = "RTCMediaStreamTrack_sender_" + sender->id();
-    auto track = std::make_unique<RTCMediaStreamTrackStats>(
-        track_id, now, video ? "video" : "audio");
-    track->track_identifier = sender->id();
-    track->remote_source = false;
-    report->AddStats(std::move(track));
+    const std::string track_id =
+        AddTrackStats(report.get(), "sender", sender->id(), video, now);
     for (uint32_t ssrc : sender->primary_ssrcs()) {
-      auto outbound = std::make_unique<RTCOutboundRTPStreamStats>(
-          std::string("RTCOutboundRTP") + (video ? "Video" : "Audio") +
-              "Stream_" + std::to_string(ssrc),
-          now);
+      auto outbound = MakeRtpStreamStats<RTCOutboundRTPStreamStats>(
+          "RTCOutboundRTP", video, ssrc, track_id, now);
       const RtpStreamCounters& counters = sent[ssrc];
-      outbound->ssrc = ssrc;
-      outbound->track_id = track_id;
-      outbound->media_type = video ? "video" : "audio";
-      outbound->kind = video ? "video" : "audio";
       outbound->packets_sent = static_cast<uint32_t>(counters.packets);
       outbound->bytes_sent = counters.bytes;
       outbound->nack_count = counters.nack_count;
@@ -979,22 +1003,11 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
   for (const auto& receiver : receivers_) {
     const bool video = receiver->media_type() == cricket::MEDIA_TYPE_VIDEO;
     const std::string track_id =
-        "RTCMediaStreamTrack_receiver_" + receiver->id();
-    auto track = std::make_unique<RTCMediaStreamTrackStats>(
-        track_id, now, video ? "video" : "audio");
-    track->track_identifier = receiver->id();
-    track->remote_source = true;
-    report->AddStats(std::move(track));
+        AddTrackStats(report.get(), "receiver", receiver->id(), video, now);
     for (uint32_t ssrc : receiver->primary_ssrcs()) {
-      auto inbound = std::make_unique<RTCInboundRTPStreamStats>(
-          std::string("RTCInboundRTP") + (video ? "Video" : "Audio") +
-              "Stream_" + std::to_string(ssrc),
-          now);
+      auto inbound = MakeRtpStreamStats<RTCInboundRTPStreamStats>(
+          "RTCInboundRTP", video, ssrc, track_id, now);
       const RtpStreamCounters& counters = received[ssrc];
-      inbound->ssrc = ssrc;
-      inbound->track_id = track_id;
-      inbound->media_type = video ? "video" : "audio";
-      inbound->kind = video ? "video" : "audio";
       inbound->packets_received = static_cast<uint32_t>(counters.packets);
       inbound->bytes_received = counters.bytes;
       report->AddStats(std::move(inbound));
