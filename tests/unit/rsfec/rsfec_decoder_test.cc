@@ -280,6 +280,27 @@ TEST_F(RsFecDecoderTest, BigSequenceGapResetsTheDecoder) {
   EXPECT_EQ(1u, list_.size());
 }
 
+TEST_F(RsFecDecoderTest, StatsLinesEveryHundredPackets) {
+  LogCapture log;
+  for (int i = 0; i < 50; ++i) {
+    const EncodedGroup group =
+        Encode(MakeGroup(static_cast<uint16_t>(10 * i), 4, &random_));
+    Feed(group.Media(0));
+    Feed(group.Media(3));
+    Feed(group.Fec(0));
+    Feed(group.Fec(1));
+    ExpectRecovered(group, 1);
+    ExpectRecovered(group, 2);
+    list_.clear();
+  }
+  EXPECT_EQ(1, log.Count("rsfec encode stats: current media num:4,fec num:2,"
+                         "total:100"));
+  EXPECT_EQ(1, log.Count("rsfec decode stats: current media num:4,fec num:2,"
+                         "recovery: before decode [ row 0 row 3 row 4 row 5 ]"
+                         " after decode [ row 0 row 3 row 1 row 2], total "
+                         "recovery: 100; total group: "));
+}
+
 class RsFecSlowDecoderTest : public RsFecDecoderTest {
  protected:
   RsFecSlowDecoderTest() : RsFecDecoderTest(&slow_clock_) {}
