@@ -99,10 +99,11 @@ bool IceTransport::Start() {
   if (agent_)
     return false;
   context_ = g_main_context_new();
-  NiceAgentOption options = NICE_AGENT_OPTION_NONE;
-  if (config_.lite)
-    options =
-        static_cast<NiceAgentOption>(options | NICE_AGENT_OPTION_LITE_MODE);
+  // A full agent keeps asking for consent (RFC 7675), so that a far end
+  // that went away is noticed; a lite agent only answers.
+  const NiceAgentOption options = config_.lite
+                                      ? NICE_AGENT_OPTION_LITE_MODE
+                                      : NICE_AGENT_OPTION_CONSENT_FRESHNESS;
   agent_ = nice_agent_new_full(context_, NICE_COMPATIBILITY_RFC5245, options);
   if (!agent_) {
     RTC_LOG(LS_ERROR) << "IceTransport: cannot create the ICE agent";

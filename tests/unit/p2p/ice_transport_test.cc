@@ -30,6 +30,8 @@ class Endpoint {
           state == IceTransportState::kCompleted) {
         connected_event_.Set();
       }
+      if (state == IceTransportState::kDisconnected)
+        disconnected_event_.Set();
     });
   }
 
@@ -38,6 +40,8 @@ class Endpoint {
 
   IceTransport& transport() { return transport_; }
   bool WaitConnected() { return connected_event_.Wait(kConnectTimeoutMs); }
+  // Consent checks run every few seconds; losing them takes some.
+  bool WaitDisconnected() { return disconnected_event_.Wait(20000); }
   bool WaitReceived() { return received_event_.Wait(kConnectTimeoutMs); }
   bool WaitReceivedFor(int ms) { return received_event_.Wait(ms); }
   std::vector<std::string> received() {
@@ -56,6 +60,7 @@ class Endpoint {
   std::vector<IceTransportState> states_;
   rtc::Event connected_event_{false, false};
   rtc::Event received_event_{false, false};
+  rtc::Event disconnected_event_{true, false};
 };
 
 IceConfig LoopbackConfig(IceRole role, bool udp, bool tcp) {
@@ -178,6 +183,20 @@ TEST(IceTransportTest, RestartMakesNewCredentialsAndKeepsThePair) {
   }
   ASSERT_FALSE(b.received().empty());
   EXPECT_EQ(data, b.received().front());
+}
+
+TEST(IceTransportTest, FarEndGoingAwayIsReportedAsDisconnected) {
+  Endpoint a(LoopbackConfig(IceRole::kControlling, true, false));
+  auto b = std::make_unique<Endpoint>(
+      LoopbackConfig(IceRole::kControlled, true, false));
+  ASSERT_TRUE(a.transport().Start());
+  ASSERT_TRUE(b->transport().Start());
+  Introduce(a.transport(), b->transport());
+  Introduce(b->transport(), a.transport());
+  ASSERT_TRUE(a.WaitConnected());
+  b.reset();
+  ASSERT_TRUE(a.WaitDisconnected());
+  EXPECT_FALSE(a.transport().writable());
 }
 
 }  // namespace
