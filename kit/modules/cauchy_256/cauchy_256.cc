@@ -74,13 +74,12 @@ void RunWindowProducts(const ProductJob& job,
       gf256_block_nibble_table(job.data[d] + 4 * sub_bytes, sub_bytes, offset,
                                width, table + 16 * kStripeBytes, kStripeBytes);
     }
+    // All eight sub-blocks of an output in one call.
     for (int t : outputs) {
-      for (int r = 0; r < kSubBlocks; ++r) {
-        gf256_block_window_sum(job.outputs[t] + r * sub_bytes + offset, tables,
-                               kStripeBytes,
-                               &masks[(t * kSubBlocks + r) * job.data_count],
-                               job.data_count, width, job.accumulate);
-      }
+      gf256_block_window_sum(job.outputs[t] + offset, sub_bytes, kSubBlocks,
+                             tables, kStripeBytes,
+                             &masks[t * kSubBlocks * job.data_count],
+                             job.data_count, width, job.accumulate);
     }
   }
 }

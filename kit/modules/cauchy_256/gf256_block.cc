@@ -156,15 +156,30 @@ void PortableNibbleTable(const uint8_t* first,
   Gf256NibbleTableTail(first, in_stride, offset, 0, width, out, out_stride);
 }
 
+void PortableWindowSumOne(uint8_t* dst,
+                          const uint8_t* tables,
+                          size_t entry_stride,
+                          const uint8_t* masks,
+                          int count,
+                          size_t width,
+                          bool accumulate) {
+  Gf256WindowSumTail(dst, tables, entry_stride, masks, count, 0, width,
+                     accumulate);
+}
+
 void PortableWindowSum(uint8_t* dst,
+                       size_t dst_stride,
+                       int outputs,
                        const uint8_t* tables,
                        size_t entry_stride,
                        const uint8_t* masks,
                        int count,
                        size_t width,
                        bool accumulate) {
-  Gf256WindowSumTail(dst, tables, entry_stride, masks, count, 0, width,
-                     accumulate);
+  for (int o = 0; o < outputs; ++o) {
+    PortableWindowSumOne(dst + o * dst_stride, tables, entry_stride,
+                         masks + o * count, count, width, accumulate);
+  }
 }
 
 void PortableXorSum(void* dst,
@@ -304,13 +319,13 @@ void Sse2NibbleTable(const uint8_t* first,
   Gf256NibbleTableTail(first, in_stride, offset, p, width, out, out_stride);
 }
 
-void Sse2WindowSum(uint8_t* d,
-                   const uint8_t* tables,
-                   size_t entry_stride,
-                   const uint8_t* masks,
-                   int count,
-                   size_t width,
-                   bool accumulate) {
+void Sse2WindowSumOne(uint8_t* d,
+                      const uint8_t* tables,
+                      size_t entry_stride,
+                      const uint8_t* masks,
+                      int count,
+                      size_t width,
+                      bool accumulate) {
   size_t p = 0;
   for (; p + 32 <= width; p += 32) {
     __m128i a0 = _mm_setzero_si128(), a1 = a0, b0 = a0, b1 = a0;
@@ -342,6 +357,21 @@ void Sse2WindowSum(uint8_t* d,
   }
   Gf256WindowSumTail(d, tables, entry_stride, masks, count, p, width,
                      accumulate);
+}
+
+void Sse2WindowSum(uint8_t* dst,
+                   size_t dst_stride,
+                   int outputs,
+                   const uint8_t* tables,
+                   size_t entry_stride,
+                   const uint8_t* masks,
+                   int count,
+                   size_t width,
+                   bool accumulate) {
+  for (int o = 0; o < outputs; ++o) {
+    Sse2WindowSumOne(dst + o * dst_stride, tables, entry_stride,
+                     masks + o * count, count, width, accumulate);
+  }
 }
 
 bool HasAvx512() {
@@ -407,14 +437,16 @@ void gf256_block_nibble_table(const uint8_t* first,
 }
 
 void gf256_block_window_sum(uint8_t* dst,
+                            size_t dst_stride,
+                            int outputs,
                             const uint8_t* tables,
                             size_t entry_stride,
                             const uint8_t* masks,
                             int count,
                             size_t width,
                             bool accumulate) {
-  BestBlockOps().window_sum(dst, tables, entry_stride, masks, count, width,
-                            accumulate);
+  BestBlockOps().window_sum(dst, dst_stride, outputs, tables, entry_stride,
+                            masks, count, width, accumulate);
 }
 
 void gf256_block_swap(void* a, void* b, size_t bytes) {

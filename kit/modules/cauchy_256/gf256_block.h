@@ -39,11 +39,15 @@ void gf256_block_nibble_table(const uint8_t* first,
                               size_t width,
                               uint8_t* out,
                               size_t out_stride);
-// dst[0..width) = (accumulate ? dst : 0) ^ the XOR over d < count of entry
-// (masks[d] & 15) of table 2d and entry (masks[d] >> 4) of table 2d + 1,
-// where entry n of table i starts at tables + (16 * i + n) * entry_stride.
-// This is one bit-sliced product sum for one output sub-block.
+// For each output o < outputs, with out = dst + o * dst_stride and
+// m = masks + o * count: out[0..width) = (accumulate ? out : 0) ^ the XOR
+// over d < count of entry (m[d] & 15) of table 2d and entry (m[d] >> 4) of
+// table 2d + 1, where entry n of table i starts at
+// tables + (16 * i + n) * entry_stride. Each output is one bit-sliced
+// product sum for one output sub-block.
 void gf256_block_window_sum(uint8_t* dst,
+                            size_t dst_stride,
+                            int outputs,
                             const uint8_t* tables,
                             size_t entry_stride,
                             const uint8_t* masks,
@@ -71,6 +75,8 @@ struct Gf256BlockOps {
                        uint8_t* out,
                        size_t out_stride);
   void (*window_sum)(uint8_t* dst,
+                     size_t dst_stride,
+                     int outputs,
                      const uint8_t* tables,
                      size_t entry_stride,
                      const uint8_t* masks,

@@ -135,13 +135,13 @@ ZV_TARGET_AVX2 void Avx2NibbleTable(const uint8_t* first,
   }
 }
 
-ZV_TARGET_AVX2 void Avx2WindowSum(uint8_t* d,
-                                  const uint8_t* tables,
-                                  size_t entry_stride,
-                                  const uint8_t* masks,
-                                  int count,
-                                  size_t width,
-                                  bool accumulate) {
+ZV_TARGET_AVX2 void Avx2WindowSumOne(uint8_t* d,
+                                     const uint8_t* tables,
+                                     size_t entry_stride,
+                                     const uint8_t* masks,
+                                     int count,
+                                     size_t width,
+                                     bool accumulate) {
   size_t p = 0;
   for (; p + 64 <= width; p += 64) {
     __m256i a0 = _mm256_setzero_si256(), a1 = a0, b0 = a0, b1 = a0;
@@ -172,8 +172,23 @@ ZV_TARGET_AVX2 void Avx2WindowSum(uint8_t* d,
     Store(d + p, _mm256_xor_si256(a, b));
   }
   if (p < width) {
-    kGf256Sse2BlockOps.window_sum(d + p, tables + p, entry_stride, masks, count,
-                                  width - p, accumulate);
+    kGf256Sse2BlockOps.window_sum(d + p, 0, 1, tables + p, entry_stride, masks,
+                                  count, width - p, accumulate);
+  }
+}
+
+ZV_TARGET_AVX2 void Avx2WindowSum(uint8_t* dst,
+                                  size_t dst_stride,
+                                  int outputs,
+                                  const uint8_t* tables,
+                                  size_t entry_stride,
+                                  const uint8_t* masks,
+                                  int count,
+                                  size_t width,
+                                  bool accumulate) {
+  for (int o = 0; o < outputs; ++o) {
+    Avx2WindowSumOne(dst + o * dst_stride, tables, entry_stride,
+                     masks + o * count, count, width, accumulate);
   }
 }
 

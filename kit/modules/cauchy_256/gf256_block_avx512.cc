@@ -161,19 +161,24 @@ ZV_TARGET_AVX512 inline void WindowSum(uint8_t* d,
   }
 }
 
-ZV_TARGET_AVX512 void Avx512WindowSum(uint8_t* d,
+ZV_TARGET_AVX512 void Avx512WindowSum(uint8_t* dst,
+                                      size_t dst_stride,
+                                      int outputs,
                                       const uint8_t* tables,
                                       size_t entry_stride,
                                       const uint8_t* masks,
                                       int count,
                                       size_t width,
                                       bool accumulate) {
-  // The coder's stripes are 64 bytes wide; a constant stride saves a
-  // multiplication per table entry.
-  if (entry_stride == 64) {
-    WindowSum<64>(d, tables, entry_stride, masks, count, width, accumulate);
-  } else {
-    WindowSum<0>(d, tables, entry_stride, masks, count, width, accumulate);
+  for (int o = 0; o < outputs; ++o) {
+    uint8_t* d = dst + o * dst_stride;
+    const uint8_t* m = masks + o * count;
+    // The coder's stripes are 64 bytes wide; a constant stride saves a
+    // multiplication per table entry.
+    if (entry_stride == 64)
+      WindowSum<64>(d, tables, entry_stride, m, count, width, accumulate);
+    else
+      WindowSum<0>(d, tables, entry_stride, m, count, width, accumulate);
   }
 }
 

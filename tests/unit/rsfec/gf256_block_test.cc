@@ -127,10 +127,13 @@ TEST_F(Gf256BlockOpsTest, NibbleTableHoldsEveryXorOfFourSubBlocks) {
 
 TEST_F(Gf256BlockOpsTest, WindowSumAddsTwoTableEntriesPerDataBlock) {
   constexpr int kBlocks = 5;
+  constexpr int kOutputs = 3;
+  constexpr size_t kDstStride = 100;
   for (size_t stride : {size_t{8}, size_t{48}, size_t{64}}) {
     const std::vector<uint8_t> tables =
         RandomBytes(kBlocks * 32 * stride, &random_);
-    const std::vector<uint8_t> masks = RandomBytes(kBlocks, &random_);
+    const std::vector<uint8_t> masks =
+        RandomBytes(kOutputs * kBlocks, &random_);
     for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
       for (size_t width :
            {size_t{1}, size_t{8}, size_t{16}, size_t{48}, size_t{64}}) {
@@ -141,16 +144,21 @@ TEST_F(Gf256BlockOpsTest, WindowSumAddsTwoTableEntriesPerDataBlock) {
                        << path->name << " stride " << stride << " width "
                        << width << " accumulate " << accumulate);
           std::vector<uint8_t> expected = dst_, actual = dst_;
-          for (size_t p = 0; p < width; ++p) {
-            uint8_t v = accumulate ? expected[p + 3] : 0;
-            for (int d = 0; d < kBlocks; ++d) {
-              v ^= tables[(32 * d + (masks[d] & 15)) * stride + p];
-              v ^= tables[(32 * d + 16 + (masks[d] >> 4)) * stride + p];
+          for (int o = 0; o < kOutputs; ++o) {
+            const uint8_t* m = &masks[o * kBlocks];
+            for (size_t p = 0; p < width; ++p) {
+              uint8_t& out = expected[3 + o * kDstStride + p];
+              uint8_t v = accumulate ? out : 0;
+              for (int d = 0; d < kBlocks; ++d) {
+                v ^= tables[(32 * d + (m[d] & 15)) * stride + p];
+                v ^= tables[(32 * d + 16 + (m[d] >> 4)) * stride + p];
+              }
+              out = v;
             }
-            expected[p + 3] = v;
           }
-          path->window_sum(actual.data() + 3, tables.data(), stride,
-                           masks.data(), kBlocks, width, accumulate);
+          path->window_sum(actual.data() + 3, kDstStride, kOutputs,
+                           tables.data(), stride, masks.data(), kBlocks, width,
+                           accumulate);
           ASSERT_EQ(expected, actual);
         }
       }
