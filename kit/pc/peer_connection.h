@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/call/transport.h"
 #include "api/peer_connection_interface.h"
 #include "call/rtp_demuxer.h"
 #include "pc/dtls_srtp_transport.h"
@@ -79,6 +80,8 @@ class PeerConnection : public PeerConnectionInterface {
   // callback set (before any description is applied).
   bool SendRtpPacket(rtc::ArrayView<const uint8_t> packet);
   bool SendRtcpPacket(rtc::ArrayView<const uint8_t> packet);
+  // The same, for RTP/RTCP modules; lives as long as the connection.
+  Transport* media_transport() { return &media_transport_; }
   RtpDemuxer* rtp_demuxer() { return &demuxer_; }
   void SetRtcpPacketCallback(
       std::function<void(rtc::ArrayView<const uint8_t>)> callback);
@@ -152,6 +155,26 @@ class PeerConnection : public PeerConnectionInterface {
   cricket::MediaSessionDescriptionFactory session_factory_;
   const std::unique_ptr<DtlsSrtpTransport> transport_;
   RtpDemuxer demuxer_;
+
+  class MediaTransport : public Transport {
+   public:
+    explicit MediaTransport(PeerConnection* connection)
+        : connection_(connection) {}
+    bool SendRtp(const uint8_t* packet,
+                 size_t length,
+                 const PacketOptions& options) override {
+      return connection_->SendRtpPacket(
+          rtc::ArrayView<const uint8_t>(packet, length));
+    }
+    bool SendRtcp(const uint8_t* packet, size_t length) override {
+      return connection_->SendRtcpPacket(
+          rtc::ArrayView<const uint8_t>(packet, length));
+    }
+
+   private:
+    PeerConnection* const connection_;
+  };
+  MediaTransport media_transport_{this};
 
   // Signalling thread only.
   std::vector<std::pair<rtc::scoped_refptr<MediaStreamInterface>,

@@ -130,7 +130,9 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
   ASSERT_TRUE(a.impl()->rtp_demuxer()->AddSink(b_audio_ssrc, &at_a));
   ASSERT_TRUE(a.impl()->SendRtpPacket(MakeRtp(a_video_ssrc, 1)));
   ASSERT_TRUE(a.impl()->SendRtpPacket(MakeRtp(a_video_ssrc, 2)));
-  ASSERT_TRUE(b.impl()->SendRtpPacket(MakeRtp(b_audio_ssrc, 7)));
+  const std::vector<uint8_t> from_b = MakeRtp(b_audio_ssrc, 7);
+  ASSERT_TRUE(b.impl()->media_transport()->SendRtp(from_b.data(), from_b.size(),
+                                                   PacketOptions()));
   ASSERT_TRUE(at_b.Wait());
   ASSERT_TRUE(at_a.Wait());
   for (int i = 0; i < 50 && at_b.sequence_numbers().size() < 2; ++i)
