@@ -1,6 +1,7 @@
 #include "pc/peer_connection.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "rtc_base/random.h"
 #include "rtc_base/ref_counted_object.h"
 #include "rtc_base/time_utils.h"
+#include "system_wrappers/include/clock.h"
 
 namespace webrtc {
 
@@ -225,6 +227,7 @@ PeerConnection::PeerConnection(
           std::make_unique<DtlsSrtpTransport>(IceConfigFor(configuration),
                                               certificate)),
       session_id_(NewSessionId()),
+      receive_statistics_(ReceiveStatistics::Create(Clock::GetRealTimeClock())),
       alive_(std::make_shared<int>(0)),
       weak_alive_(alive_) {
   session_factory_.set_fingerprint(
@@ -780,6 +783,13 @@ void PeerConnection::UpdateReceivers(const cricket::SessionDescription& desc,
     }
     receiver->SetSsrcs(w.stream->GetPrimarySsrcs(), w.stream->ssrcs);
   }
+  std::lock_guard<std::mutex> lock(media_mutex_);
+  remote_clock_rates_.clear();
+  for (const Wanted& w : wanted) {
+    for (uint32_t ssrc : w.stream->ssrcs)
+      remote_clock_rates_[ssrc] =
+          w.type == cricket::MEDIA_TYPE_VIDEO ? 90000 : 48000;
+  }
 }
 
 std::unique_ptr<SessionDescriptionInterface>
@@ -894,10 +904,11 @@ void PeerConnection::OnRtpReceived(rtc::ArrayView<const uint8_t> packet,
   parsed.set_arrival_time_ms(arrival_us / 1000);
   {
     std::lock_guard<std::mutex> lock(media_mutex_);
-    RtpStreamCounters& counters = received_streams_[parsed.Ssrc()];
-    ++counters.packets;
-    counters.bytes += packet.size();
+    auto rate = remote_clock_rates_.find(parsed.Ssrc());
+    if (rate != remote_clock_rates_.end())
+      parsed.set_payload_type_frequency(rate->second);
   }
+  receive_statistics_->OnRtpPacket(parsed);
   demuxer_.OnRtpPacket(parsed);
 }
 
@@ -976,11 +987,18 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
   const int64_t now = rtc::TimeMicros();
   rtc::scoped_refptr<RTCStatsReport> report = RTCStatsReport::Create(now);
   std::map<uint32_t, RtpStreamCounters> sent;
-  std::map<uint32_t, RtpStreamCounters> received;
+  std::map<uint32_t, int> clock_rates;
   {
     std::lock_guard<std::mutex> lock(media_mutex_);
     sent = sent_streams_;
-    received = received_streams_;
+    clock_rates = remote_clock_rates_;
+  }
+  // Requests come every second or so: the fraction lost covers the time
+  // since the previous one.
+  std::map<uint32_t, uint8_t> fraction_lost;
+  for (const rtcp::ReportBlock& block : receive_statistics_->RtcpReportBlocks(
+           std::numeric_limits<size_t>::max())) {
+    fraction_lost[block.source_ssrc()] = block.fraction_lost();
   }
   for (const auto& sender : senders_) {
     const bool video = sender->media_type() == cricket::MEDIA_TYPE_VIDEO;
@@ -1007,9 +1025,16 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
     for (uint32_t ssrc : receiver->primary_ssrcs()) {
       auto inbound = MakeRtpStreamStats<RTCInboundRTPStreamStats>(
           "RTCInboundRTP", video, ssrc, track_id, now);
-      const RtpStreamCounters& counters = received[ssrc];
-      inbound->packets_received = static_cast<uint32_t>(counters.packets);
-      inbound->bytes_received = counters.bytes;
+      RtpReceiveStats counters;
+      receive_statistics_->GetStats(ssrc, &counters);
+      inbound->packets_received =
+          static_cast<uint32_t>(counters.packets_received);
+      inbound->bytes_received = counters.bytes_received;
+      inbound->packets_lost = static_cast<int32_t>(counters.packets_lost);
+      inbound->fraction_lost = fraction_lost[ssrc] / 256.0;
+      const int rate = clock_rates[ssrc];
+      if (rate > 0)
+        inbound->jitter = static_cast<double>(counters.jitter) / rate;
       report->AddStats(std::move(inbound));
     }
   }

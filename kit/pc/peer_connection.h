@@ -14,6 +14,7 @@
 #include "api/call/transport.h"
 #include "api/peer_connection_interface.h"
 #include "call/rtp_demuxer.h"
+#include "modules/rtp_rtcp/include/receive_statistics.h"
 #include "pc/dtls_srtp_transport.h"
 #include "pc/media_session.h"
 #include "pc/rtp_receiver.h"
@@ -203,7 +204,9 @@ class PeerConnection : public PeerConnectionInterface {
   mutable std::mutex media_mutex_;
   std::function<void(rtc::ArrayView<const uint8_t>)> rtcp_callback_;
   std::map<uint32_t, RtpStreamCounters> sent_streams_;
-  std::map<uint32_t, RtpStreamCounters> received_streams_;
+  // Clock rate of each remote SSRC, from the remote description.
+  std::map<uint32_t, int> remote_clock_rates_;
+  const std::unique_ptr<ReceiveStatistics> receive_statistics_;
 };
 
 }  // namespace webrtc
