@@ -121,7 +121,10 @@ std::string SignalNode::FirstNotUsingOne(bool reconnect) {
     }
   }
   size_t choice = in_use == count ? 0 : (in_use + 1) % count;
-  if (reconnect && in_use != count && addresses[in_use].last_success) {
+  // An address that is still connected has worked as well as one that
+  // worked and was lost.
+  if (reconnect && in_use != count &&
+      (addresses[in_use].last_success || addresses[in_use].connected)) {
     RTC_LOG(LS_INFO) << "zelvo::SignalNode::FirstNotUsingOne choose last "
                         "success address again when reconnect";
     choice = in_use;
@@ -147,6 +150,19 @@ void SignalNode::MarkConnected(bool connected) {
     entry.last_success = entry.connected && !connected;
     entry.connected = connected;
   }
+}
+
+void SignalNode::MarkAddressConnected(const std::string& address,
+                                      bool connected) {
+  auto match = std::find_if(
+      addresses.begin(), addresses.end(),
+      [&](const Address& entry) { return entry.address == address; });
+  if (match != addresses.end()) {
+    for (Address& entry : addresses)
+      entry.in_use = false;
+    match->in_use = true;
+  }
+  MarkConnected(connected);
 }
 
 int SignalNode::Rank(AddressKind kind) const {

@@ -46,6 +46,9 @@ class SignalNode {
   void CollectAddressesOfKind(AddressKind kind, std::list<std::string>& out);
   // Records a connect or a loss on the address in use.
   void MarkConnected(bool connected);
+  // Makes `address` (empty: the domain entry) the one in use, when the node
+  // has it, and records a connect or a loss on it.
+  void MarkAddressConnected(const std::string& address, bool connected);
 
   // The host text of `url`: after "://", up to the first "/", without a
   // ":port".

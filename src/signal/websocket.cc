@@ -12,6 +12,8 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/settings.h"
+#include "src/signal/log_redaction.h"
+#include "src/signal/lws_context_gate.h"
 
 namespace zelvo {
 
@@ -50,25 +52,6 @@ const lws_protocols kProtocols[] = {
     {CWebSocket::kProtocolName, callback_lws_mirror, 0,
      CWebSocket::kReceiveBufferBytes, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0}};
-
-// Tokens in outgoing frames stay out of the log.
-std::string RedactTokens(const std::string& text) {
-  static const char* const kKeys[] = {"\"token\":\"", "\"relaytoken\":\"",
-                                      "\"accesstoken\":\""};
-  std::string out = text;
-  for (const char* key : kKeys) {
-    size_t pos = 0;
-    while ((pos = out.find(key, pos)) != std::string::npos) {
-      size_t start = pos + strlen(key);
-      size_t end = out.find('"', start);
-      if (end == std::string::npos)
-        end = out.size();
-      out.replace(start, end - start, "***");
-      pos = start + 3;
-    }
-  }
-  return out;
-}
 
 // The library's own diagnostics go to our log, errors and warnings only.
 void RouteLibraryLog() {
@@ -184,7 +167,7 @@ int CWebSocket::SendData(const std::string& text) {
     return -1;
   }
   RTC_LOG(LS_INFO) << "zelvo::CWebSocket::SendData " << Prefix()
-                   << RedactTokens(text);
+                   << RedactSecrets(text);
   std::string frame(LWS_PRE, '\0');
   frame += text;
   {
@@ -229,7 +212,7 @@ bool CWebSocket::ParseTarget(Target* target) {
   return !target->host.empty();
 }
 
-lws_context* CWebSocket::CreateContext(bool tls) {
+lws_context* CWebSocket::CreateContext(bool tls, SSL_CTX* client_ssl_ctx) {
   RouteLibraryLog();
   lws_context_creation_info info;
   memset(&info, 0, sizeof(info));
@@ -241,9 +224,13 @@ lws_context* CWebSocket::CreateContext(bool tls) {
   info.timeout_secs = kNetworkTimeoutSecs;
   info.connect_timeout_secs = kNetworkTimeoutSecs;
   info.retry_and_idle_policy = &kIdlePolicy;
-  if (tls)
+  if (tls) {
     info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-  return lws_create_context(&info);
+    // Our own client SSL_CTX: the library does not always free the one it
+    // makes itself.
+    info.provided_client_ssl_ctx = client_ssl_ctx;
+  }
+  return LwsContextGate::Get().CreateContext(info);
 }
 
 void CWebSocket::WSSWorkThread() {
@@ -276,8 +263,10 @@ void CWebSocket::WSSWorkThread() {
     return;
   }
 
-  lws_context* context = CreateContext(target.tls);
+  SSL_CTX* client_ssl_ctx = target.tls ? NewClientSslContext() : nullptr;
+  lws_context* context = CreateContext(target.tls, client_ssl_ctx);
   if (!context) {
+    SSL_CTX_free(client_ssl_ctx);
     RTC_LOG(LS_ERROR) << "zelvo::CWebSocket::WSSWorkThread " << Prefix()
                       << "Creating libwebsocket context failed";
     FailAttempt("Creating libwebsocket context failed");
@@ -317,18 +306,24 @@ void CWebSocket::WSSWorkThread() {
   RTC_LOG(LS_INFO) << "zelvo::CWebSocket::WSSWorkThread " << Prefix()
                    << "mirror: connecting";
   start_ms_ = rtc::TimeMillis();
+  if (target.tls) {
+    LwsContextGate::Get().HandshakeStarted();
+    handshake_in_flight_ = true;
+  }
   if (!lws_client_connect_via_info(&connect) && !reported_) {
     // The library refused the request before any callback.
     FailAttempt("connect request refused");
   }
 
   RunServiceLoop(context);
+  EndHandshake();
 
   {
     std::lock_guard<std::recursive_mutex> queue(queue_lock_);
     context_ = nullptr;
   }
   lws_context_destroy(context);
+  SSL_CTX_free(client_ssl_ctx);
   wsi_ = nullptr;
   RTC_LOG(LS_INFO) << "zelvo::CWebSocket::WSSWorkThread " << Prefix()
                    << "WebSocket working thread Exiting.";
@@ -376,10 +371,6 @@ int CWebSocket::HandleCallback(lws* wsi,
                         << ", buf len:" << len;
   }
   switch (reason) {
-    case LWS_CALLBACK_OPENSSL_LOAD_EXTRA_CLIENT_VERIFY_CERTS:
-      // The library passes the client SSL_CTX as the user pointer here.
-      LoadTrustAnchors(user);
-      return 0;
     case LWS_CALLBACK_OPENSSL_PERFORM_SERVER_CERT_VERIFICATION:
     case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
       NoteTcpConnected();
@@ -394,6 +385,7 @@ int CWebSocket::HandleCallback(lws* wsi,
                                           strnlen(static_cast<const char*>(in),
                                                   len ? len : 512))
                             : std::string();
+      EndHandshake();
       ReportAttempt(kReasonConnectionError, text);
       wsi_ = nullptr;
       OnWsDisconnect(text, kReasonConnectionError);
@@ -402,6 +394,7 @@ int CWebSocket::HandleCallback(lws* wsi,
     case LWS_CALLBACK_CLIENT_ESTABLISHED:
       if (response_ms_ < 0)
         response_ms_ = rtc::TimeMillis();
+      EndHandshake();
       OnWsConnect();
       lws_callback_on_writable(wsi);
       return 0;
@@ -427,17 +420,29 @@ int CWebSocket::HandleCallback(lws* wsi,
   }
 }
 
-void CWebSocket::LoadTrustAnchors(void* ssl_ctx) {
-  SSL_CTX* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+SSL_CTX* CWebSocket::NewClientSslContext() {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   if (!ctx)
-    return;
+    return nullptr;
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  // The chain is checked against the system's anchors and the configured
+  // CA file; the library checks the name against the URL's host.
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
   SSL_CTX_set_default_verify_paths(ctx);
   const std::string& ca_file = Settings::Get().ca_file;
   if (!ca_file.empty() &&
       SSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr) != 1) {
-    RTC_LOG(LS_ERROR) << "zelvo::CWebSocket::LoadTrustAnchors " << Prefix()
+    RTC_LOG(LS_ERROR) << "zelvo::CWebSocket::NewClientSslContext " << Prefix()
                       << "cannot load CA file " << ca_file;
   }
+  return ctx;
+}
+
+void CWebSocket::EndHandshake() {
+  if (!handshake_in_flight_)
+    return;
+  handshake_in_flight_ = false;
+  LwsContextGate::Get().HandshakeEnded();
 }
 
 void CWebSocket::NoteTcpConnected() {

@@ -14,6 +14,7 @@
 
 struct lws;
 struct lws_context;
+struct ssl_ctx_st;
 
 namespace zelvo {
 
@@ -56,12 +57,13 @@ class CWebSocket : public NetInterface {
 
   void WSSWorkThread();
   bool ParseTarget(Target* target);
-  lws_context* CreateContext(bool tls);
+  lws_context* CreateContext(bool tls, ssl_ctx_st* client_ssl_ctx);
+  ssl_ctx_st* NewClientSslContext();
   void RunServiceLoop(lws_context* context);
   int WriteStep(lws* wsi);
   void ReceiveFragment(lws* wsi, const char* data, size_t len);
-  void LoadTrustAnchors(void* ssl_ctx);
   void NoteTcpConnected();
+  void EndHandshake();
   void OnWsConnect();
   void OnWsDisconnect(const std::string& reason, int code);
   // The handshake and connect reports, at most once per attempt.
@@ -89,6 +91,7 @@ class CWebSocket : public NetInterface {
   std::string node_info_;
   std::string message_;
   bool reported_ = false;
+  bool handshake_in_flight_ = false;
   int64_t start_ms_ = 0;
   int64_t tcp_connected_ms_ = -1;
   int64_t request_sent_ms_ = -1;

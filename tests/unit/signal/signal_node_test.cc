@@ -125,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(Sequences,
                            return std::string(info.param.name);
                          });
 
+// A backup attempt connects to an address of its own; marking that
+// address makes it the one a reconnection goes back to.
+TEST(SignalNodeTest, MarksTheAddressAnAttemptUsed) {
+  SignalNode node(1, "wss://a.test/x", 0, {"A", "B"});
+  EXPECT_EQ("A", node.AddressToUse(false));
+  node.MarkAddressConnected("B", true);
+  node.MarkAddressConnected("B", false);
+  EXPECT_EQ("B", node.AddressToUse(true));
+  // An address the node does not have leaves the choice as it was.
+  node.MarkAddressConnected("Z", true);
+  EXPECT_EQ("B", node.AddressToUse(true));
+}
+
 TEST(SignalNodeTest, CollectsAddressesOfKind) {
   SignalNode node(1, "wss://a.test/x", 0, {"A", "B"});
   std::list<std::string> out = {"before"};

@@ -339,6 +339,26 @@ TEST_F(CWebSocketTest, ReconnectsAndDisconnectsWithQueuedTexts) {
   EXPECT_TRUE(server->WaitForMessage("second", kWaitMs));
 }
 
+// Transports connecting at the same time each complete their TLS
+// handshake: making one's library context must not disturb the other's.
+TEST_F(CWebSocketTest, ParallelAttemptsAllConnect) {
+  auto server = StartServer("good");
+  NetConnectParams params;
+  params.url = "wss://localhost:" + std::to_string(server->port()) + "/x";
+  params.address = "127.0.0.1";
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    RecordingListener first_listener, second_listener;
+    CWebSocket first, second;
+    first.SetListener(&first_listener);
+    second.SetListener(&second_listener);
+    first.Connect(params);
+    second.Connect(params);
+    EXPECT_TRUE(first_listener.WaitFor("connected"));
+    EXPECT_TRUE(second_listener.WaitFor("connected"));
+  }
+}
+
 TEST(NetInterfaceTest, CreatesAndDestroysTransport) {
   NetInterface* transport = NetInterface::CreateWebSocketInterface();
   ASSERT_NE(nullptr, transport);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "src/signal/lws_context_gate.h"
+
 namespace zelvo {
 namespace test {
 
@@ -46,14 +48,17 @@ WssTestServer::WssTestServer(const std::string& certificate_path,
   info.gid = -1;
   info.uid = -1;
   info.user = this;
-  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+  // Only on the loopback address: with IPv6 on, the library would listen
+  // on every address.
+  info.options =
+      LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_DISABLE_IPV6;
   info.ssl_cert_filepath = certificate_path.c_str();
   info.ssl_private_key_filepath = private_key_path.c_str();
   // The server never connects out; an SSL_CTX of its own keeps the library
   // from making a client one, which it does not free.
   client_ssl_ctx_ = SSL_CTX_new(TLS_client_method());
   info.provided_client_ssl_ctx = client_ssl_ctx_;
-  context_ = lws_create_context(&info);
+  context_ = LwsContextGate::Get().CreateContext(info);
   if (!context_)
     return;
   port_ = lws_get_vhost_listen_port(lws_get_vhost_by_name(context_, "default"));

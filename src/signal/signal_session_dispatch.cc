@@ -1,0 +1,865 @@
+// The receiving side of the signalling session: every frame of the winning
+// attempt, on the session thread.
+#include <json/json.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
+#include "src/signal/json_fields.h"
+#include "src/signal/log_redaction.h"
+#include "src/signal/signal_session.h"
+#include "src/signal/video_profile.h"
+
+namespace zelvo {
+
+namespace {
+
+constexpr int kAuthParseFailed = 21001;
+
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
+  size_t length = strlen(prefix);
+  if (text.size() < length)
+    return false;
+  for (size_t i = 0; i < length; ++i) {
+    char a = text[i];
+    char b = prefix[i];
+    if (a >= 'A' && a <= 'Z')
+      a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z')
+      b = static_cast<char>(b - 'A' + 'a');
+    if (a != b)
+      return false;
+  }
+  return true;
+}
+
+// A JSON member handed on as text: its compact form, "null" when absent.
+std::string MemberText(const Json::Value& root, const char* key) {
+  return JsonCompact(JsonMember(root, key));
+}
+
+std::list<std::string> TrackIds(const Json::Value& root) {
+  std::list<std::string> ids;
+  const Json::Value& tracks = JsonMember(root, "tracks");
+  if (!tracks.isArray())
+    return ids;
+  for (const Json::Value& entry : tracks)
+    ids.push_back(JsonText(entry, "trackid"));
+  return ids;
+}
+
+bool IsMultiStreamVideo(const Json::Value& entry) {
+  const Json::Value& profiles = JsonMember(entry, "profiles");
+  return JsonText(entry, "kind") == "video" && profiles.isArray() &&
+         profiles.size() > 1;
+}
+
+// Records of a remote user's tracks ("auth-res", "on-add-tracks").
+std::list<ZVTrackInfo*> RemoteTracks(const Json::Value& root, bool read_muted) {
+  std::list<ZVTrackInfo*> tracks;
+  const Json::Value& array = JsonMember(root, "tracks");
+  if (!array.isArray())
+    return tracks;
+  for (const Json::Value& entry : array) {
+    auto* track = new ZVTrackInfo();
+    track->user_id = JsonText(entry, "playerid");
+    track->track_id = JsonText(entry, "trackid");
+    track->kind = JsonText(entry, "kind");
+    track->tag = JsonText(entry, "tag");
+    track->master = JsonFlag(entry, "master");
+    if (read_muted)
+      track->muted = JsonFlag(entry, "muted");
+    if (track->kind == "video")
+      track->multi_stream = IsMultiStreamVideo(entry);
+    tracks.push_back(track);
+  }
+  return tracks;
+}
+
+// Records of this client's published tracks ("pubpc-res", "pub-tracks-res").
+std::list<ZVTrackInfo*> PublishedTracks(const Json::Value& root) {
+  std::list<ZVTrackInfo*> tracks;
+  const Json::Value& array = JsonMember(root, "tracks");
+  if (!array.isArray())
+    return tracks;
+  for (const Json::Value& entry : array) {
+    auto* track = new ZVTrackInfo();
+    track->track_id = JsonText(entry, "trackid");
+    track->local_id = JsonText(entry, "localid");
+    track->connected = JsonInt(entry, "status") == 1;
+    tracks.push_back(track);
+  }
+  return tracks;
+}
+
+// Records of subscribed tracks ("subpc-res", "sub-tracks-res").
+std::list<ZVTrackInfo*> SubscribedTracks(const Json::Value& root) {
+  std::list<ZVTrackInfo*> tracks;
+  const Json::Value& array = JsonMember(root, "tracks");
+  if (!array.isArray())
+    return tracks;
+  for (const Json::Value& entry : array) {
+    auto* track = new ZVTrackInfo();
+    track->track_id = JsonText(entry, "trackid");
+    track->connected = JsonFlag(entry, "status");
+    VideoProfile profile(track->stats.video_profile);
+    profile.Deserialize(entry);
+    track->stats.video_profile = profile.profile;
+    track->rtp_params = MemberText(entry, "rtpparams");
+    tracks.push_back(track);
+  }
+  return tracks;
+}
+
+int RelayState(int state) {
+  return state >= 0 && state <= 5 ? state : 255;
+}
+
+void LogTracksEmpty(const char* command) {
+  RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData " << command
+                      << " tracks array is empty!";
+}
+
+}  // namespace
+
+ISignalInterface::SignalListener* ISignalSession::PublishSide() const {
+  SignalListener* listener = publish_listener_.load();
+  return listener ? listener : listener_.load();
+}
+
+ISignalInterface::SignalListener* ISignalSession::SubscribeSide() const {
+  SignalListener* listener = subscribe_listener_.load();
+  return listener ? listener : listener_.load();
+}
+
+void ISignalSession::OnRecvData(const char* data, int length) {
+  if (destroying_ || !data || length <= 0)
+    return;
+  last_recv_ms_ = rtc::TimeMillis();
+  // Any frame shows the connection alive, so a pending ping counts as
+  // answered.
+  ping_sent_ = false;
+
+  const std::string frame(data, static_cast<size_t>(length));
+  const std::string command = GetCmdType(frame);
+  RTC_LOG(LS_VERBOSE) << "zelvo::ISignalSession::GetCmdType get command type "
+                         "str:"
+                      << command;
+  if (command.empty()) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData type_str is "
+                           "empty";
+    return;
+  }
+  last_command_ = command;
+  const std::string json = frame.substr(command.size() + 1);
+  RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnRecvData recv " << command
+                   << ":" << RedactSecrets(json);
+  if (!Main())
+    return;
+  Json::Value root;
+  if (!JsonParse(json, &root)) {
+    // Every message arrives whole, so a text that does not parse is broken
+    // and must not spoil the frames after it.
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData parse json string "
+                         "failed. json string:"
+                      << RedactSecrets(json);
+    return;
+  }
+  Dispatch(command, root);
+}
+
+void ISignalSession::Dispatch(const std::string& command,
+                              const Json::Value& root) {
+  using Handler = void (*)(ISignalSession*, const Json::Value&);
+  struct Entry {
+    const char* literal;
+    bool null_allowed;
+    Handler handler;
+  };
+  // Tested in this order; a literal that begins another comes after it.
+  static const Entry kTable[] =
+      {
+          {"auth-res", true,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleAuthRes(r);
+           }},
+          {"on-pubpc-restart-notify", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->PublishSide())
+               l->OnPublishPCRestartNotify(JsonText(r, "pcid"));
+           }},
+          {"on-subpc-restart-notify", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->SubscribeSide())
+               l->OnSubscribePCRestartNotify(JsonText(r, "pcid"));
+           }},
+          {"pubpc-restart-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleRestartRes(r, true);
+           }},
+          {"pubpc-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandlePubPcRes(r);
+           }},
+          {"pubpc-close-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->PublishSide())
+               l->OnClosePublishPCResponse(JsonText(r, "rpcid"),
+                                           JsonText(r, "pcid"));
+           }},
+          {"on-player-in", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnUserJoinResponse(JsonText(r, "playerid"),
+                                     JsonText(r, "playerdata"));
+           }},
+          {"on-player-out", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnUserLeaveResponse(JsonText(r, "playerid"));
+           }},
+          {"disconnect", true,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleDisconnect(r);
+           }},
+          {"control-res", true,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleControlRes(r);
+           }},
+          {"ping", true,
+           [](ISignalSession* s, const Json::Value&) {
+             if (s->WinnerConnected())
+               s->SendText("pong={}");
+           }},
+          {"on-pubpc-connected", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->PublishSide())
+               l->OnPublishPCConnectedResponse(JsonText(r, "pcid"));
+           }},
+          {"on-pubpc-disconnected", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->PublishSide())
+               l->OnPublishPCDisConnectedResponse(JsonText(r, "pcid"));
+           }},
+          {"pub-tracks-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandlePubTracksRes(r);
+           }},
+          {"unpub-tracks-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->PublishSide())
+               l->OnUnPublishTracksResponse(JsonText(r, "rpcid"), TrackIds(r));
+           }},
+          {"subpc-restart-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleRestartRes(r, false);
+           }},
+          {"subpc-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleSubPcRes(r);
+           }},
+          {"subpc-close-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->SubscribeSide())
+               l->OnCloseSubscribePCResponse(JsonText(r, "rpcid"),
+                                             JsonText(r, "pcid"));
+           }},
+          {"on-subpc-connected", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->SubscribeSide())
+               l->OnSubscribePCConnectedResponse(JsonText(r, "pcid"));
+           }},
+          {"on-subpc-disconnected", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->SubscribeSide())
+               l->OnSubscribePCDisConnectedResponse(JsonText(r, "pcid"));
+           }},
+          {"sub-tracks-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleSubTracksRes(r);
+           }},
+          {"unsub-tracks-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->SubscribeSide())
+               l->OnUnSubscribeTracksResponse(JsonText(r, "rpcid"),
+                                              TrackIds(r));
+           }},
+          {"on-add-tracks", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleAddTracks(r);
+           }},
+          {"on-remove-tracks", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleRemoveTracks(r);
+           }},
+          {"mute-tracks-res", true,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleMuteTracksRes(r);
+           }},
+          {"mute-tracks", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleMuteTracks(r);
+           }},
+          {"on-messages", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleMessages(r);
+           }},
+          {"on-qos-messages", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleQosMessages(r);
+           }},
+          {"create-merge-job-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleJobRes(r, kMergeJob);
+           }},
+          {"on-merge-job-connected", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleJobConnected(r, kMergeJob);
+           }},
+          {"stop-merge-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnStopMergeResponse(JsonText(r, "id"), JsonText(r, "iid"),
+                                      JsonInt(r, "code"), JsonText(r, "error"));
+           }},
+          {"update-merge-tracks-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             std::string job_id;
+             {
+               std::lock_guard<std::mutex> lock(s->state_lock_);
+               job_id = s->merge_job_id_;
+             }
+             if (auto* l = s->Main())
+               l->OnUpdateMergeTracksResponse(job_id, JsonInt(r, "code"),
+                                              JsonText(r, "error"));
+           }},
+          {"set-sub-profile-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleSubProfileRes(r);
+           }},
+          {"on-sub-profile-changed", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             VideoProfile profile;
+             profile.Deserialize(r);
+             if (auto* l = s->SubscribeSide())
+               l->OnSubscribeProfileChangedNotify(JsonText(r, "trackid"),
+                                                  profile.profile);
+           }},
+          {"create-forward-job-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleJobRes(r, kForwardJob);
+           }},
+          {"on-job-connected", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleJobConnected(r, kForwardJob);
+           }},
+          {"stop-forward-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnStopForwardJobResponse(
+                   JsonText(r, "id"), JsonText(r, "iid"), JsonInt(r, "code"),
+                   JsonText(r, "error"));
+           }},
+          {"on-player-reconnect-in", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnRemoteUserReconnectedResponse(JsonText(r, "playerid"));
+           }},
+          {"on-player-reconnect", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnRemoteUserReconnectingResponse(JsonText(r, "playerid"));
+           }},
+          {"on-player-mute", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnRemoteUserMuteResponse(JsonText(r, "playerid"),
+                                           JsonFlag(r, "mutevideo"),
+                                           JsonFlag(r, "muteaudio"));
+           }},
+          {"set-privileges-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleSetPrivilegesRes(r);
+           }},
+          {"start-media-relay-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleRelayRes(r, "start-media-relay");
+           }},
+          {"stop-media-relay-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleRelayRes(r, "stop-media-relay");
+           }},
+          {"update-media-relay-res", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             s->HandleRelayRes(r, "update-media-relay");
+           }},
+          {"on-media-relay-state", false,
+           [](ISignalSession* s, const Json::Value& r) {
+             if (auto* l = s->Main())
+               l->OnMediaRelayStateChangedResponse(
+                   JsonText(r, "roomid"), RelayState(JsonInt(r, "state")));
+           }},
+          {"send-qos-message-res", true,
+           [](ISignalSession*, const Json::Value&) {}},
+      };
+  for (const Entry& entry : kTable) {
+    if (!StartsWithIgnoringCase(command, entry.literal))
+      continue;
+    if (!entry.null_allowed && root.isNull()) {
+      RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData " << command
+                          << " json value is null";
+      return;
+    }
+    entry.handler(this, root);
+    return;
+  }
+  RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData recv unknown "
+                         "command:"
+                      << command;
+}
+
+void ISignalSession::HandleAuthRes(const Json::Value& root) {
+  std::string node_info;
+  {
+    std::lock_guard<std::mutex> lock(node_info_lock_);
+    node_info = node_info_;
+  }
+  SignalListener* listener = Main();
+  const Json::Value& rpc_id = JsonMember(root, "rpcid");
+  const Json::Value& code_value = JsonMember(root, "code");
+  if (!rpc_id.isString() || !code_value.isInt()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:Authorize-"
+                         "Response no code filed or not intVul type.";
+    if (listener) {
+      listener->OnJoinResponse(node_info, kAuthParseFailed,
+                               "Parse Authorize-Response failed", "", {}, {},
+                               {}, {}, {}, {}, "");
+    }
+    return;
+  }
+  const int code = code_value.asInt();
+  const std::string error = JsonText(root, "error");
+  if (code != 0) {
+    SetAuthFlag(false);
+    if (listener) {
+      listener->OnJoinResponse(node_info, code, error, rpc_id.asString(), {},
+                               {}, {}, {}, {}, {}, "");
+    }
+    return;
+  }
+  SetAuthFlag(true);
+  const Json::Value& token = JsonMember(root, "reconntoken");
+  if (token.isIntegral() && token.isInt()) {
+    reconnect_token_ = static_cast<int64_t>(token.asInt());
+    RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnRecvData  get reconntoken "
+                        ":***";
+  }
+  std::list<ZVRemoteUserInfo> players;
+  const Json::Value& player_array = JsonMember(root, "players");
+  if (player_array.isArray()) {
+    for (const Json::Value& entry : player_array) {
+      players.push_back(
+          {JsonText(entry, "playerid"), JsonText(entry, "playerdata")});
+    }
+  }
+  std::list<ZVTrackInfo*> tracks = RemoteTracks(root, true);
+  std::list<std::string> my_pubs;
+  std::list<std::string> my_subs;
+  for (auto& pair : {std::make_pair("my-pubs", &my_pubs),
+                     std::make_pair("my-subs", &my_subs)}) {
+    const Json::Value& array = JsonMember(root, pair.first);
+    if (!array.isArray())
+      continue;
+    for (const Json::Value& entry : array)
+      pair.second->push_back(JsonText(entry, "trackid"));
+  }
+  if (JsonMember(root, "rtpcaps").isNull()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:Authorize-"
+                         "Response no rtpcaps filed or not string type.";
+    for (ZVTrackInfo* track : tracks)
+      delete track;
+    return;
+  }
+  if (!listener) {
+    for (ZVTrackInfo* track : tracks)
+      delete track;
+    return;
+  }
+  listener->OnJoinResponse(node_info, 0, error, rpc_id.asString(), players,
+                           tracks, my_pubs, my_subs, {}, {},
+                           MemberText(root, "rtpcaps"));
+  listener->OnRemoteUserMuteResponse("", JsonFlag(root, "mutevideo"),
+                                     JsonFlag(root, "muteaudio"));
+}
+
+void ISignalSession::HandleDisconnect(const Json::Value& root) {
+  const Json::Value& code = JsonMember(root, "code");
+  const Json::Value& error = JsonMember(root, "error");
+  if (!code.isInt()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:disconnect "
+                         "no code filed or not intVul type.";
+    return;
+  }
+  if (!error.isString()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:disconnect "
+                         "no error filed or not string type.";
+    return;
+  }
+  RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnRecvData recv disconnect "
+                      "response, code:"
+                   << code.asInt() << ", error string:" << error.asString();
+  std::string kicked_id = JsonText(root, "kickedid");
+  SetAuthFlag(false);
+  if (SignalListener* listener = Main())
+    listener->OnRecvDisconnectResponse(code.asInt(), error.asString(),
+                                       kicked_id);
+}
+
+void ISignalSession::HandleControlRes(const Json::Value& root) {
+  const Json::Value& code = JsonMember(root, "code");
+  const Json::Value& command = JsonMember(root, "command");
+  const Json::Value& player = JsonMember(root, "playerid");
+  const Json::Value& error = JsonMember(root, "error");
+  if (!code.isInt()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
+                         "no code filed or not intVul type.";
+    return;
+  }
+  if (!command.isString()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
+                         "no command filed or not string type.";
+    return;
+  }
+  if (!player.isString()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
+                         "no playerid filed or not string type.";
+    return;
+  }
+  if (!error.isString()) {
+    RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
+                         "no error filed or not string type.";
+    return;
+  }
+  RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnRecvData recv control-res "
+                      "response, command: "
+                   << command.asString() << ", user id:" << player.asString()
+                   << ", code:" << code.asInt()
+                   << ", error string:" << error.asString();
+  if (StartsWithIgnoringCase(command.asString(), "kickplayer")) {
+    if (SignalListener* listener = Main())
+      listener->OnRecvKickoutResponse(code.asInt(), error.asString(),
+                                      player.asString());
+  }
+}
+
+void ISignalSession::HandleRestartRes(const Json::Value& root, bool publish) {
+  const std::string rpc_id = JsonText(root, "rpcid");
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  SignalListener* listener = publish ? PublishSide() : SubscribeSide();
+  std::string pc_id, ice_parameters, ice_candidates;
+  if (code != 0) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData "
+                        << (publish ? "pubpc" : "subpc")
+                        << "-restart-res code:" << code
+                        << ", error str:" << error;
+  } else {
+    pc_id = JsonText(root, "pcid");
+    ice_parameters = MemberText(root, "iceParameters");
+    ice_candidates = MemberText(root, "iceCandidates");
+  }
+  if (!listener)
+    return;
+  if (publish) {
+    listener->OnPublishPCRestartResponse(rpc_id, code, error, pc_id,
+                                         ice_parameters, ice_candidates);
+  } else {
+    listener->OnSubscribePCRestartResponse(rpc_id, code, error, pc_id,
+                                           ice_parameters, ice_candidates);
+  }
+}
+
+void ISignalSession::HandlePubPcRes(const Json::Value& root) {
+  const std::string rpc_id = JsonText(root, "rpcid");
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  const std::string pc_id = JsonText(root, "pcid");
+  SignalListener* listener = PublishSide();
+  if (code != 0) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData pubpc-res code:"
+                        << code << ", error str:" << error;
+    if (listener) {
+      listener->OnCreatePublishPCWithTracksResponse(rpc_id, code, error, pc_id,
+                                                    "", "", "", {});
+    }
+    return;
+  }
+  std::list<ZVTrackInfo*> tracks = PublishedTracks(root);
+  if (!listener) {
+    for (ZVTrackInfo* track : tracks)
+      delete track;
+    return;
+  }
+  listener->OnCreatePublishPCWithTracksResponse(
+      rpc_id, 0, error, pc_id, MemberText(root, "iceParameters"),
+      MemberText(root, "iceCandidates"), MemberText(root, "dtlsParameters"),
+      tracks);
+}
+
+void ISignalSession::HandlePubTracksRes(const Json::Value& root) {
+  const std::string rpc_id = JsonText(root, "rpcid");
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  SignalListener* listener = PublishSide();
+  std::list<ZVTrackInfo*> tracks;
+  if (code != 0) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData pub-tracks-res:"
+                        << code << ", error str:" << error;
+  } else {
+    tracks = PublishedTracks(root);
+  }
+  if (!listener) {
+    for (ZVTrackInfo* track : tracks)
+      delete track;
+    return;
+  }
+  listener->OnPublishTracksResponse(rpc_id, code, error, tracks);
+}
+
+void ISignalSession::HandleSubPcRes(const Json::Value& root) {
+  const std::string rpc_id = JsonText(root, "rpcid");
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  const std::string pc_id = JsonText(root, "pcid");
+  SignalListener* listener = SubscribeSide();
+  if (code != 0) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData subpc-res code:"
+                        << code << ", error str:" << error;
+    if (listener) {
+      listener->OnCreateSubscribePCWithTracksResponse(rpc_id, code, error,
+                                                      pc_id, {}, "", "", "");
+    }
+    return;
+  }
+  std::list<ZVTrackInfo*> tracks = SubscribedTracks(root);
+  if (!listener) {
+    for (ZVTrackInfo* track : tracks)
+      delete track;
+    return;
+  }
+  listener->OnCreateSubscribePCWithTracksResponse(
+      rpc_id, 0, error, pc_id, tracks, MemberText(root, "iceParameters"),
+      MemberText(root, "iceCandidates"), MemberText(root, "dtlsParameters"));
+}
+
+void ISignalSession::HandleSubTracksRes(const Json::Value& root) {
+  const std::string rpc_id = JsonText(root, "rpcid");
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  std::list<ZVTrackInfo*> tracks;
+  if (!JsonHasArray(root, "tracks"))
+    LogTracksEmpty("sub-tracks-res");
+  else
+    tracks = SubscribedTracks(root);
+  SignalListener* listener = SubscribeSide();
+  if (!listener) {
+    for (ZVTrackInfo* track : tracks)
+      delete track;
+    return;
+  }
+  listener->OnSubscribeTracksResponse(rpc_id, code, error, tracks);
+}
+
+void ISignalSession::HandleAddTracks(const Json::Value& root) {
+  std::list<ZVTrackInfo*> tracks;
+  if (!JsonHasArray(root, "tracks"))
+    LogTracksEmpty("on-add-tracks");
+  else
+    tracks = RemoteTracks(root, false);
+  SignalListener* listener = Main();
+  if (!listener) {
+    for (ZVTrackInfo* track : tracks)
+      delete track;
+    return;
+  }
+  listener->OnRemoteAddTracksResponse(tracks);
+}
+
+void ISignalSession::HandleRemoveTracks(const Json::Value& root) {
+  std::list<std::string> ids;
+  if (!JsonHasArray(root, "tracks"))
+    LogTracksEmpty("on-remove-tracks");
+  else
+    ids = TrackIds(root);
+  if (SignalListener* listener = Main())
+    listener->OnRemoteRemoveTracksResponse(ids);
+}
+
+void ISignalSession::HandleMuteTracksRes(const Json::Value& root) {
+  const Json::Value& rpc_id = JsonMember(root, "rpcid");
+  if (!rpc_id.isString()) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData mute-tracks-res "
+                           "with no rpcid";
+    return;
+  }
+  SignalResultCallback callback = TakeCallback(rpc_id.asString());
+  if (!callback) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData no response";
+    return;
+  }
+  callback(kMuteTracks, "");
+}
+
+void ISignalSession::HandleMuteTracks(const Json::Value& root) {
+  if (!JsonHasArray(root, "tracks")) {
+    LogTracksEmpty("mute-tracks");
+    return;
+  }
+  SignalListener* listener = Main();
+  for (const Json::Value& entry : JsonMember(root, "tracks")) {
+    if (listener) {
+      listener->OnRemoteTrackMutedResponse(JsonText(entry, "trackid"),
+                                           JsonFlag(entry, "muted"));
+    }
+  }
+}
+
+void ISignalSession::HandleMessages(const Json::Value& root) {
+  const Json::Value& messages = JsonMember(root, "messages");
+  if (!messages.isArray())
+    return;
+  SignalListener* listener = Main();
+  for (const Json::Value& entry : messages) {
+    ZVCustomMessage message;
+    message.message_id = JsonText(entry, "msgid");
+    message.user_id = JsonText(entry, "playerid");
+    message.content = JsonText(entry, "text");
+    message.timestamp = JsonInt64(entry, "msgts");
+    if (listener)
+      listener->OnRecvMessageResponse(message);
+    int64_t sn = JsonInt64(entry, "msgsn");
+    if (sn > msg_sn_ && sn <= std::numeric_limits<int>::max())
+      msg_sn_ = static_cast<int>(sn);
+  }
+}
+
+void ISignalSession::HandleQosMessages(const Json::Value& root) {
+  std::vector<StatisticsFromMessage> statistics;
+  const Json::Value& messages = JsonMember(root, "messages");
+  if (messages.isArray()) {
+    for (const Json::Value& entry : messages) {
+      StatisticsFromMessage record;
+      record.Deserialize(entry);
+      statistics.push_back(std::move(record));
+    }
+  }
+  if (SignalListener* listener = Main())
+    listener->OnRemoteStatisticsUpdated(statistics);
+}
+
+void ISignalSession::HandleJobRes(const Json::Value& root, SignalEvent event) {
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  const std::string id = JsonText(root, "id");
+  if (code == 0)
+    return;
+  if (SignalResultCallback callback = TakeCallback(id))
+    callback(event, std::to_string(code));
+  else
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData no response";
+  SignalListener* listener = Main();
+  if (!listener)
+    return;
+  if (event == kMergeJob)
+    listener->OnCreateMergeJobResponse(id, code, error);
+  else
+    listener->OnCreateForwardJobResponse(id, code, error);
+}
+
+void ISignalSession::HandleJobConnected(const Json::Value& root,
+                                        SignalEvent event) {
+  const std::string id = JsonText(root, "id");
+  if (SignalResultCallback callback = TakeCallback(id))
+    callback(event, "0");
+  else
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData no response";
+  SignalListener* listener = Main();
+  if (!listener)
+    return;
+  if (event == kMergeJob)
+    listener->OnCreateMergeJobResponse(id, 0, "");
+  else
+    listener->OnCreateForwardJobResponse(id, 0, "");
+}
+
+void ISignalSession::HandleSubProfileRes(const Json::Value& root) {
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  const bool has_tracks = JsonHasArray(root, "tracks");
+  SignalListener* listener = SubscribeSide();
+  if (!has_tracks)
+    LogTracksEmpty("set-sub-profile-res");
+  if (code != 0) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData set-sub-profile-"
+                           "res err:"
+                        << error;
+    if (!has_tracks && listener)
+      listener->OnSubscribeProfileResponse("null", code, false, 2);
+  }
+  if (!has_tracks)
+    return;
+  for (const Json::Value& entry : JsonMember(root, "tracks")) {
+    const bool status = JsonFlag(entry, "status");
+    if (!status) {
+      RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData set-sub-"
+                             "profile failed";
+    }
+    VideoProfile profile;
+    profile.Deserialize(entry);
+    if (listener) {
+      listener->OnSubscribeProfileResponse(JsonText(entry, "trackid"), code,
+                                           status, profile.profile);
+    }
+  }
+}
+
+void ISignalSession::HandleSetPrivilegesRes(const Json::Value& root) {
+  const Json::Value& privileges = JsonMember(root, "privileges");
+  // One privilege is the audience role; two, or any other count, the
+  // default role.
+  int role = privileges.isArray() && privileges.size() == 1 ? 1 : 0;
+  if (SignalListener* listener = Main())
+    listener->OnSetClientRoleResponse(role, JsonInt(root, "code"),
+                                      JsonText(root, "error"));
+}
+
+void ISignalSession::HandleRelayRes(const Json::Value& root,
+                                    const char* command) {
+  const int code = JsonInt(root, "code");
+  const std::string error = JsonText(root, "error");
+  std::map<std::string, int> states;
+  if (code != 0) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData " << command
+                        << " err:" << error;
+  } else {
+    const Json::Value& status = JsonMember(root, "status");
+    if (status.isObject()) {
+      std::vector<std::string> names = status.getMemberNames();
+      std::sort(names.begin(), names.end());
+      for (const std::string& name : names) {
+        int state = JsonInt(status[name], "state");
+        RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnRecvData " << command
+                         << " room:" << name << ", state:" << state;
+        states[name] = RelayState(state);
+      }
+    }
+  }
+  if (SignalListener* listener = Main())
+    listener->OnMediaRelayResponse(command, std::move(states), code, error);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,749 @@
+#include "tools/localroom/signal_server.h"
+
+#include <json/json.h>
+#include <libwebsockets.h>
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "src/signal/lws_context_gate.h"
+
+namespace zelvo {
+namespace localroom {
+
+namespace {
+
+constexpr int kServiceSleepMs = 5;
+constexpr size_t kMaxMessageBytes = 16 * 1024 * 1024;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int Callback(lws* wsi,
+             lws_callback_reasons reason,
+             void* user,
+             void* in,
+             size_t len) {
+  lws_context* context = lws_get_context(wsi);
+  auto* server =
+      context ? static_cast<SignalServer*>(lws_context_user(context)) : nullptr;
+  return server ? server->Handle(wsi, reason, user, in, len) : 0;
+}
+
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value) + "\n";
+}
+
+bool Parse(const std::string& text, Json::Value* root) {
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  return reader->parse(text.data(), text.data() + text.size(), root, &errors);
+}
+
+std::string Text(const Json::Value& object, const char* key) {
+  if (!object.isObject())
+    return std::string();
+  const Json::Value& value = object[key];
+  return value.isString() ? value.asString() : std::string();
+}
+
+bool Flag(const Json::Value& object, const char* key) {
+  if (!object.isObject())
+    return false;
+  const Json::Value& value = object[key];
+  return value.isBool() ? value.asBool()
+                        : (value.isNumeric() && value.asDouble() != 0);
+}
+
+const Json::Value& Array(const Json::Value& object, const char* key) {
+  static const Json::Value kEmpty(Json::arrayValue);
+  if (!object.isObject() || !object[key].isArray())
+    return kEmpty;
+  return object[key];
+}
+
+Json::Value TrackJson(const std::string& track_id,
+                      const std::string& user_id,
+                      const std::string& kind,
+                      const std::string& tag,
+                      bool master,
+                      bool muted) {
+  Json::Value entry(Json::objectValue);
+  entry["trackid"] = track_id;
+  entry["playerid"] = user_id;
+  entry["kind"] = kind;
+  entry["tag"] = tag;
+  entry["master"] = master;
+  entry["muted"] = muted;
+  return entry;
+}
+
+}  // namespace
+
+struct SignalServer::Connection {
+  lws* wsi = nullptr;
+  std::string user_id;
+  std::string user_data;
+  std::string room;
+  bool authed = false;
+  bool close = false;
+  std::deque<std::string> outgoing;  // Each with LWS_PRE spare bytes.
+  std::string partial;
+};
+
+static const lws_protocols kProtocols[] = {
+    {"lws-mirror-protocol", Callback, sizeof(void*), 0, 0, nullptr, 0},
+    {nullptr, nullptr, 0, 0, 0, nullptr, 0}};
+
+SignalServer::SignalServer(const Options& options) {
+  lws_context_creation_info info;
+  memset(&info, 0, sizeof(info));
+  info.port = options.port;
+  info.iface = options.bind_address.c_str();
+  info.protocols = kProtocols;
+  info.gid = -1;
+  info.uid = -1;
+  info.user = this;
+  info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+  // With IPv6 on, the library listens on every address whatever `iface`
+  // says; an IPv4 bind address must stay the only one.
+  if (options.bind_address.find(':') == std::string::npos)
+    info.options |= LWS_SERVER_OPTION_DISABLE_IPV6;
+  info.ssl_cert_filepath = options.certificate_path.c_str();
+  info.ssl_private_key_filepath = options.private_key_path.c_str();
+  // The server never connects out; an SSL_CTX of its own keeps the library
+  // from making a client one, which it does not free.
+  client_ssl_ctx_ = SSL_CTX_new(TLS_client_method());
+  info.provided_client_ssl_ctx = client_ssl_ctx_;
+  context_ = LwsContextGate::Get().CreateContext(info);
+  if (!context_)
+    return;
+  port_ = lws_get_vhost_listen_port(lws_get_vhost_by_name(context_, "default"));
+  thread_ = std::thread(&SignalServer::Run, this);
+}
+
+SignalServer::~SignalServer() {
+  stop_ = true;
+  if (context_) {
+    lws_cancel_service(context_);
+    thread_.join();
+    lws_context_destroy(context_);
+  }
+  for (Connection* connection : connections_)
+    delete connection;
+  SSL_CTX_free(client_ssl_ctx_);
+}
+
+void SignalServer::Run() {
+  pthread_setname_np(pthread_self(), "localroom-sig");
+  while (!stop_) {
+    // Polls without sleeping in the library, so delayed answers and
+    // controls are served within a few milliseconds.
+    lws_service(context_, -1);
+    FlushDue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kServiceSleepMs));
+  }
+}
+
+void SignalServer::FlushDue() {
+  std::lock_guard<std::mutex> lock(lock_);
+  const int64_t now = NowMs();
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->due_ms <= now && connections_.count(it->connection)) {
+      it->connection->outgoing.push_back(std::string(LWS_PRE, '\0') +
+                                         it->frame);
+      it = pending_.erase(it);
+    } else if (!connections_.count(it->connection)) {
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& push : pushes_) {
+    for (Connection* connection : connections_) {
+      if (connection->user_id == push.first)
+        connection->outgoing.push_back(std::string(LWS_PRE, '\0') +
+                                       push.second);
+    }
+  }
+  pushes_.clear();
+  for (Connection* connection : connections_) {
+    if (drop_)
+      connection->close = true;
+    if (connection->close || !connection->outgoing.empty())
+      lws_callback_on_writable(connection->wsi);
+  }
+  drop_ = false;
+}
+
+void SignalServer::SetAuthCode(int code) {
+  std::lock_guard<std::mutex> lock(lock_);
+  auth_code_ = code;
+}
+
+void SignalServer::SetAnswerDelay(const std::string& command, int delay_ms) {
+  std::lock_guard<std::mutex> lock(lock_);
+  if (delay_ms == 0)
+    answer_delays_.erase(command);
+  else
+    answer_delays_[command] = delay_ms;
+}
+
+void SignalServer::SetQuiet(bool quiet) {
+  std::lock_guard<std::mutex> lock(lock_);
+  quiet_ = quiet;
+}
+
+void SignalServer::DropConnections() {
+  std::lock_guard<std::mutex> lock(lock_);
+  drop_ = true;
+}
+
+void SignalServer::PushTo(const std::string& user_id,
+                          const std::string& frame) {
+  std::lock_guard<std::mutex> lock(lock_);
+  pushes_.emplace_back(user_id, frame);
+}
+
+bool SignalServer::WaitForCommand(const std::string& command,
+                                  const std::string& user_id,
+                                  int timeout_ms,
+                                  Received* received,
+                                  size_t from) {
+  std::unique_lock<std::mutex> lock(lock_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
+    for (size_t i = from; i < received_.size(); ++i) {
+      const Received& entry = received_[i];
+      if (entry.command == command &&
+          (user_id.empty() || entry.user_id == user_id)) {
+        if (received)
+          *received = entry;
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
+std::vector<SignalServer::Received> SignalServer::received() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return received_;
+}
+
+int SignalServer::connection_count() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return static_cast<int>(connections_.size());
+}
+
+int SignalServer::Handle(lws* wsi,
+                         int reason,
+                         void* user,
+                         void* in,
+                         size_t len) {
+  auto** slot = static_cast<Connection**>(user);
+  switch (reason) {
+    case LWS_CALLBACK_ESTABLISHED: {
+      auto* connection = new Connection();
+      connection->wsi = wsi;
+      *slot = connection;
+      std::lock_guard<std::mutex> lock(lock_);
+      connections_.insert(connection);
+      changed_.notify_all();
+      return 0;
+    }
+    case LWS_CALLBACK_RECEIVE: {
+      Connection* connection = *slot;
+      if (!connection)
+        return -1;
+      if (connection->partial.size() + len > kMaxMessageBytes)
+        return -1;
+      connection->partial.append(static_cast<const char*>(in), len);
+      if (!lws_is_final_fragment(wsi) || lws_remaining_packet_payload(wsi) > 0)
+        return 0;
+      std::string frame;
+      frame.swap(connection->partial);
+      std::lock_guard<std::mutex> lock(lock_);
+      OnFrame(connection, frame);
+      return 0;
+    }
+    case LWS_CALLBACK_SERVER_WRITEABLE: {
+      Connection* connection = *slot;
+      if (!connection)
+        return 0;
+      std::string frame;
+      bool more = false;
+      {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (connection->close)
+          return -1;
+        if (connection->outgoing.empty())
+          return 0;
+        frame.swap(connection->outgoing.front());
+        connection->outgoing.pop_front();
+        more = !connection->outgoing.empty();
+      }
+      size_t length = frame.size() - LWS_PRE;
+      if (lws_write(wsi, reinterpret_cast<unsigned char*>(&frame[LWS_PRE]),
+                    length, LWS_WRITE_TEXT) < static_cast<int>(length)) {
+        return -1;
+      }
+      if (more)
+        lws_callback_on_writable(wsi);
+      return 0;
+    }
+    case LWS_CALLBACK_CLOSED: {
+      Connection* connection = *slot;
+      if (!connection)
+        return 0;
+      *slot = nullptr;
+      std::lock_guard<std::mutex> lock(lock_);
+      RemoveUser(connection);
+      connections_.erase(connection);
+      delete connection;
+      changed_.notify_all();
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void SignalServer::OnFrame(Connection* connection, const std::string& frame) {
+  size_t equals = frame.size() > 1 ? frame.find('=', 1) : std::string::npos;
+  if (equals == std::string::npos)
+    return;
+  const std::string command = frame.substr(0, equals);
+  const std::string json = frame.substr(equals + 1);
+  received_.push_back({connection->user_id, command, json});
+  changed_.notify_all();
+  if (quiet_)
+    return;
+  Json::Value message;
+  if (!Parse(json, &message))
+    message = Json::Value(Json::nullValue);
+  OnCommand(connection, command, message);
+}
+
+void SignalServer::OnCommand(Connection* connection,
+                             const std::string& command,
+                             const Json::Value& message) {
+  if (command == "ping") {
+    Send(connection, "pong={}");
+    return;
+  }
+  if (command == "auth") {
+    HandleAuth(connection, message);
+    return;
+  }
+  if (!connection->authed)
+    return;
+  Json::Value answer(Json::objectValue);
+  answer["rpcid"] = Text(message, "rpcid");
+  answer["code"] = 0;
+  answer["error"] = "";
+  if (command == "pubpc" || command == "pub-tracks" ||
+      command == "unpub-tracks" || command == "pubpc-close" ||
+      command == "pubpc-restart") {
+    HandlePublish(connection, command, message);
+  } else if (command == "subpc" || command == "sub-tracks" ||
+             command == "unsub-tracks" || command == "subpc-close" ||
+             command == "subpc-restart" || command == "set-sub-profile") {
+    HandleSubscribe(connection, command, message);
+  } else if (command == "mute-tracks") {
+    HandleMute(connection, message);
+  } else if (command == "send-message") {
+    HandleMessage(connection, message);
+  } else if (command == "control") {
+    HandleControl(connection, message);
+  } else if (command == "send-qos-message") {
+    Answer(connection, "send-qos-message-res", answer);
+    Json::Value element(Json::objectValue);
+    element["playerid"] = connection->user_id;
+    element["qos"] = Text(message, "qos");
+    Json::Value push(Json::objectValue);
+    push["messages"].append(element);
+    PushToRoom(connection, "on-qos-messages", push);
+  } else if (command == "set-privileges") {
+    answer["privileges"] = message.isObject() ? message["privileges"]
+                                              : Json::Value(Json::arrayValue);
+    Answer(connection, "set-privileges-res", answer);
+  } else if (command == "create-merge-job" || command == "create-forward-job") {
+    answer["id"] = Text(message, "id");
+    Answer(connection, command + "-res", answer);
+    Json::Value connected(Json::objectValue);
+    connected["id"] = Text(message, "id");
+    connected["rpcid"] = Text(message, "rpcid");
+    Answer(connection,
+           command == "create-merge-job" ? "on-merge-job-connected"
+                                         : "on-job-connected",
+           connected);
+  } else if (command == "update-merge-tracks") {
+    Answer(connection, "update-merge-tracks-res", answer);
+  } else if (command == "stop-merge" || command == "stop-forward") {
+    answer["id"] = Text(message, "id");
+    answer["iid"] = NewId("iid");
+    Answer(connection, command + "-res", answer);
+  } else if (command == "start-media-relay" ||
+             command == "update-media-relay" || command == "stop-media-relay") {
+    Json::Value status(Json::objectValue);
+    if (message.isObject() && message["destinationInfos"].isObject()) {
+      for (const std::string& room :
+           message["destinationInfos"].getMemberNames()) {
+        status[room]["state"] = command == "stop-media-relay" ? 0 : 2;
+      }
+    }
+    answer["status"] = status;
+    Answer(connection, command + "-res", answer);
+  } else if (command == "disconnect") {
+    RemoveUser(connection);
+    connection->close = true;
+  }
+}
+
+void SignalServer::HandleAuth(Connection* connection,
+                              const Json::Value& message) {
+  const std::string token = Text(message, "token");
+  size_t colon = token.find(':');
+  const std::string room =
+      colon == std::string::npos ? "default" : token.substr(0, colon);
+  const std::string user =
+      colon == std::string::npos ? token : token.substr(colon + 1);
+  Json::Value answer(Json::objectValue);
+  answer["rpcid"] = Text(message, "rpcid");
+  if (token.empty() || user.empty() || auth_code_ != 0) {
+    answer["code"] = auth_code_ != 0 ? auth_code_ : 10001;
+    answer["error"] = "auth refused";
+    Answer(connection, "auth-res", answer);
+    return;
+  }
+  const bool rejoin = connection->authed;
+  connection->room = room;
+  connection->user_id = user;
+  connection->user_data = Text(message, "playerdata");
+  connection->authed = true;
+  Json::Value players(Json::arrayValue);
+  for (Connection* other : connections_) {
+    if (other == connection || !other->authed || other->room != room)
+      continue;
+    Json::Value player(Json::objectValue);
+    player["playerid"] = other->user_id;
+    player["playerdata"] = other->user_data;
+    players.append(player);
+  }
+  Json::Value tracks(Json::arrayValue);
+  Json::Value my_pubs(Json::arrayValue);
+  for (const Track& track : room_tracks_[room]) {
+    if (track.user_id == user) {
+      Json::Value mine(Json::objectValue);
+      mine["trackid"] = track.track_id;
+      my_pubs.append(mine);
+      continue;
+    }
+    tracks.append(TrackJson(track.track_id, track.user_id, track.kind,
+                            track.tag, track.master, track.muted));
+  }
+  answer["code"] = 0;
+  answer["error"] = "";
+  answer["players"] = players;
+  answer["tracks"] = tracks;
+  answer["my-pubs"] = my_pubs;
+  answer["my-subs"] = Json::Value(Json::arrayValue);
+  answer["reconntoken"] = static_cast<int>(next_id_++ % 1000000 + 1);
+  answer["rtpcaps"] = Json::Value(Json::objectValue);
+  answer["mutevideo"] = false;
+  answer["muteaudio"] = false;
+  Answer(connection, "auth-res", answer);
+  if (!rejoin) {
+    Json::Value push(Json::objectValue);
+    push["playerid"] = user;
+    push["playerdata"] = connection->user_data;
+    PushToRoom(connection, "on-player-in", push);
+  }
+}
+
+void SignalServer::HandlePublish(Connection* connection,
+                                 const std::string& command,
+                                 const Json::Value& message) {
+  Json::Value answer(Json::objectValue);
+  answer["rpcid"] = Text(message, "rpcid");
+  answer["code"] = 0;
+  answer["error"] = "";
+  std::vector<Track>& room = room_tracks_[connection->room];
+  if (command == "pubpc" || command == "pub-tracks") {
+    const std::string pc_id =
+        command == "pubpc" ? NewId("pubpc") : Text(message, "pcid");
+    Json::Value tracks(Json::arrayValue);
+    Json::Value added(Json::arrayValue);
+    for (const Json::Value& entry : Array(message, "tracks")) {
+      Track track;
+      track.track_id = NewId("track");
+      track.user_id = connection->user_id;
+      track.kind = Text(entry, "kind");
+      track.tag = Text(entry, "tag");
+      track.master = Flag(entry, "master");
+      room.push_back(track);
+      Json::Value published(Json::objectValue);
+      published["trackid"] = track.track_id;
+      published["localid"] = Text(entry, "localid");
+      published["status"] = 1;
+      tracks.append(published);
+      added.append(TrackJson(track.track_id, track.user_id, track.kind,
+                             track.tag, track.master, false));
+    }
+    answer["tracks"] = tracks;
+    if (command == "pubpc") {
+      answer["pcid"] = pc_id;
+      answer["iceParameters"]["usernameFragment"] = "lr" + pc_id;
+      answer["iceParameters"]["password"] = NewId("pw");
+      answer["iceCandidates"] = Json::Value(Json::arrayValue);
+      answer["dtlsParameters"]["role"] = "auto";
+    }
+    Answer(connection, command + "-res", answer);
+    if (command == "pubpc") {
+      Json::Value connected(Json::objectValue);
+      connected["pcid"] = pc_id;
+      Answer(connection, "on-pubpc-connected", connected);
+    }
+    Json::Value push(Json::objectValue);
+    push["tracks"] = added;
+    PushToRoom(connection, "on-add-tracks", push);
+    return;
+  }
+  if (command == "unpub-tracks") {
+    std::vector<std::string> ids;
+    for (const Json::Value& entry : Array(message, "tracks"))
+      ids.push_back(Text(entry, "trackid"));
+    answer["tracks"] = message.isObject() ? message["tracks"] : Json::Value();
+    Answer(connection, "unpub-tracks-res", answer);
+    RemoveTracks(connection, ids);
+    return;
+  }
+  answer["pcid"] = Text(message, "pcid");
+  if (command == "pubpc-restart") {
+    answer["iceParameters"]["usernameFragment"] = NewId("ufrag");
+    answer["iceParameters"]["password"] = NewId("pw");
+    answer["iceCandidates"] = Json::Value(Json::arrayValue);
+  }
+  Answer(connection, command + "-res", answer);
+  if (command == "pubpc-close") {
+    std::vector<std::string> ids;
+    for (const Track& track : room) {
+      if (track.user_id == connection->user_id)
+        ids.push_back(track.track_id);
+    }
+    RemoveTracks(connection, ids);
+  }
+}
+
+void SignalServer::HandleSubscribe(Connection* connection,
+                                   const std::string& command,
+                                   const Json::Value& message) {
+  Json::Value answer(Json::objectValue);
+  answer["rpcid"] = Text(message, "rpcid");
+  answer["code"] = 0;
+  answer["error"] = "";
+  if (command == "subpc" || command == "sub-tracks" ||
+      command == "set-sub-profile") {
+    Json::Value tracks(Json::arrayValue);
+    for (const Json::Value& entry : Array(message, "tracks")) {
+      Json::Value track(Json::objectValue);
+      track["trackid"] = Text(entry, "trackid");
+      track["status"] =
+          command == "set-sub-profile" ? Json::Value(true) : Json::Value(1);
+      if (!Text(entry, "profile").empty())
+        track["profile"] = Text(entry, "profile");
+      if (command != "set-sub-profile")
+        track["rtpparams"] = Json::Value(Json::objectValue);
+      tracks.append(track);
+    }
+    answer["tracks"] = tracks;
+  }
+  if (command == "subpc") {
+    const std::string pc_id = NewId("subpc");
+    answer["pcid"] = pc_id;
+    answer["iceParameters"]["usernameFragment"] = "lr" + pc_id;
+    answer["iceParameters"]["password"] = NewId("pw");
+    answer["iceCandidates"] = Json::Value(Json::arrayValue);
+    answer["dtlsParameters"]["role"] = "auto";
+    Answer(connection, "subpc-res", answer);
+    Json::Value connected(Json::objectValue);
+    connected["pcid"] = pc_id;
+    Answer(connection, "on-subpc-connected", connected);
+    return;
+  }
+  if (command == "unsub-tracks")
+    answer["tracks"] = message.isObject() ? message["tracks"] : Json::Value();
+  if (command == "subpc-close" || command == "subpc-restart")
+    answer["pcid"] = Text(message, "pcid");
+  if (command == "subpc-restart") {
+    answer["iceParameters"]["usernameFragment"] = NewId("ufrag");
+    answer["iceParameters"]["password"] = NewId("pw");
+    answer["iceCandidates"] = Json::Value(Json::arrayValue);
+  }
+  Answer(connection, command + "-res", answer);
+}
+
+void SignalServer::HandleMute(Connection* connection,
+                              const Json::Value& message) {
+  Json::Value answer(Json::objectValue);
+  answer["rpcid"] = Text(message, "rpcid");
+  answer["code"] = 0;
+  Answer(connection, "mute-tracks-res", answer);
+  Json::Value tracks(Json::arrayValue);
+  for (const Json::Value& entry : Array(message, "tracks")) {
+    const std::string id = Text(entry, "trackid");
+    for (Track& track : room_tracks_[connection->room]) {
+      if (track.track_id == id && track.user_id == connection->user_id)
+        track.muted = Flag(entry, "muted");
+    }
+    Json::Value muted(Json::objectValue);
+    muted["trackid"] = id;
+    muted["muted"] = Flag(entry, "muted");
+    tracks.append(muted);
+  }
+  Json::Value push(Json::objectValue);
+  push["tracks"] = tracks;
+  PushToRoom(connection, "mute-tracks", push);
+}
+
+void SignalServer::HandleMessage(Connection* connection,
+                                 const Json::Value& message) {
+  std::set<std::string> targets;
+  for (const Json::Value& target : Array(message, "target"))
+    targets.insert(target.isString() ? target.asString() : std::string());
+  Json::Value element(Json::objectValue);
+  element["msgid"] = Text(message, "msgid");
+  element["playerid"] = connection->user_id;
+  element["text"] = Text(message, "text");
+  element["msgts"] = static_cast<Json::Int64>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count());
+  element["msgsn"] = ++room_message_sn_[connection->room];
+  Json::Value push(Json::objectValue);
+  push["messages"].append(element);
+  const std::string frame = "on-messages=" + Compact(push);
+  for (Connection* other : connections_) {
+    if (other == connection || !other->authed ||
+        other->room != connection->room) {
+      continue;
+    }
+    if (targets.empty() || targets.count(other->user_id))
+      Send(other, frame);
+  }
+}
+
+void SignalServer::HandleControl(Connection* connection,
+                                 const Json::Value& message) {
+  const std::string player = Text(message, "playerid");
+  Json::Value answer(Json::objectValue);
+  answer["rpcid"] = Text(message, "rpcid");
+  answer["command"] = Text(message, "command");
+  answer["playerid"] = player;
+  answer["code"] = 0;
+  answer["error"] = "";
+  Answer(connection, "control-res", answer);
+  if (Text(message, "command") != "kickplayer")
+    return;
+  Json::Value kicked(Json::objectValue);
+  kicked["code"] = 10010;
+  kicked["error"] = "kicked out";
+  kicked["kickedid"] = player;
+  for (Connection* other : connections_) {
+    if (other->room == connection->room && other->user_id == player)
+      Send(other, "disconnect=" + Compact(kicked));
+  }
+}
+
+void SignalServer::RemoveUser(Connection* connection) {
+  if (!connection->authed)
+    return;
+  connection->authed = false;
+  std::vector<std::string> ids;
+  bool other_session = false;
+  for (Connection* other : connections_) {
+    if (other != connection && other->authed &&
+        other->room == connection->room &&
+        other->user_id == connection->user_id) {
+      other_session = true;
+    }
+  }
+  if (other_session)
+    return;
+  for (const Track& track : room_tracks_[connection->room]) {
+    if (track.user_id == connection->user_id)
+      ids.push_back(track.track_id);
+  }
+  RemoveTracks(connection, ids);
+  Json::Value push(Json::objectValue);
+  push["playerid"] = connection->user_id;
+  PushToRoom(connection, "on-player-out", push);
+}
+
+void SignalServer::RemoveTracks(Connection* connection,
+                                const std::vector<std::string>& track_ids) {
+  if (track_ids.empty())
+    return;
+  std::vector<Track>& room = room_tracks_[connection->room];
+  Json::Value removed(Json::arrayValue);
+  for (const std::string& id : track_ids) {
+    for (auto it = room.begin(); it != room.end(); ++it) {
+      if (it->track_id == id && it->user_id == connection->user_id) {
+        room.erase(it);
+        Json::Value entry(Json::objectValue);
+        entry["trackid"] = id;
+        removed.append(entry);
+        break;
+      }
+    }
+  }
+  if (removed.empty())
+    return;
+  Json::Value push(Json::objectValue);
+  push["tracks"] = removed;
+  PushToRoom(connection, "on-remove-tracks", push);
+}
+
+void SignalServer::Answer(Connection* connection,
+                          const std::string& command,
+                          const Json::Value& message) {
+  const std::string frame = command + "=" + Compact(message);
+  auto delay = answer_delays_.find(command);
+  if (delay == answer_delays_.end()) {
+    Send(connection, frame);
+    return;
+  }
+  if (delay->second < 0)
+    return;
+  pending_.push_back({NowMs() + delay->second, connection, frame});
+}
+
+void SignalServer::Send(Connection* connection, const std::string& frame) {
+  connection->outgoing.push_back(std::string(LWS_PRE, '\0') + frame);
+}
+
+void SignalServer::PushToRoom(Connection* from,
+                              const std::string& command,
+                              const Json::Value& message) {
+  const std::string frame = command + "=" + Compact(message);
+  for (Connection* other : connections_) {
+    if (other != from && other->authed && other->room == from->room)
+      Send(other, frame);
+  }
+}
+
+std::string SignalServer::NewId(const char* prefix) {
+  return std::string(prefix) + std::to_string(next_id_++);
+}
+
+}  // namespace localroom
+}  // namespace zelvo

@@ -1,0 +1,153 @@
+#ifndef TOOLS_LOCALROOM_SIGNAL_SERVER_H_
+#define TOOLS_LOCALROOM_SIGNAL_SERVER_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct lws;
+struct lws_context;
+struct ssl_ctx_st;
+
+namespace Json {
+class Value;
+}
+
+namespace zelvo {
+namespace localroom {
+
+// The signalling server of the local room server: WebSocket over TLS, the
+// server side of every signalling command, with rooms, users and tracks,
+// and controls that make it misbehave for tests. One service thread runs
+// the library; the controls may be called from any thread.
+//
+// An access token names its room and user as "room:user"; a token without
+// ":" is a user of the room "default".
+class SignalServer {
+ public:
+  struct Options {
+    std::string bind_address = "127.0.0.1";
+    int port = 0;  // 0: any free port.
+    std::string certificate_path;
+    std::string private_key_path;
+  };
+
+  // A frame a connection sent, as the server read it.
+  struct Received {
+    std::string user_id;
+    std::string command;
+    std::string json;
+  };
+
+  explicit SignalServer(const Options& options);
+  ~SignalServer();
+  SignalServer(const SignalServer&) = delete;
+  SignalServer& operator=(const SignalServer&) = delete;
+
+  bool started() const { return port_ > 0; }
+  int port() const { return port_; }
+
+  // Test controls.
+  // Answers every later "auth" with `code` (0: sign in).
+  void SetAuthCode(int code);
+  // Delays answers to `command` by `delay_ms`; -1 withholds them.
+  void SetAnswerDelay(const std::string& command, int delay_ms);
+  // A quiet server reads everything and answers nothing, pings included.
+  void SetQuiet(bool quiet);
+  // Closes every connection.
+  void DropConnections();
+  // Sends `frame` as is to the connections of `user_id`.
+  void PushTo(const std::string& user_id, const std::string& frame);
+
+  // Waits up to `timeout_ms` for a frame whose command is `command`, from
+  // `user_id` when not empty, at or after index `from` of the received log.
+  bool WaitForCommand(const std::string& command,
+                      const std::string& user_id,
+                      int timeout_ms,
+                      Received* received = nullptr,
+                      size_t from = 0);
+  std::vector<Received> received();
+  int connection_count();
+
+  int Handle(lws* wsi, int reason, void* user, void* in, size_t len);
+
+ private:
+  struct Connection;
+  struct Track {
+    std::string track_id;
+    std::string user_id;
+    std::string kind;
+    std::string tag;
+    bool master = false;
+    bool muted = false;
+  };
+  struct Pending {
+    int64_t due_ms;
+    Connection* connection;
+    std::string frame;
+  };
+
+  void Run();
+  void OnFrame(Connection* connection, const std::string& frame);
+  void OnCommand(Connection* connection,
+                 const std::string& command,
+                 const Json::Value& message);
+  void HandleAuth(Connection* connection, const Json::Value& message);
+  void HandlePublish(Connection* connection,
+                     const std::string& command,
+                     const Json::Value& message);
+  void HandleSubscribe(Connection* connection,
+                       const std::string& command,
+                       const Json::Value& message);
+  void HandleMute(Connection* connection, const Json::Value& message);
+  void HandleMessage(Connection* connection, const Json::Value& message);
+  void HandleControl(Connection* connection, const Json::Value& message);
+  void RemoveUser(Connection* connection);
+  void RemoveTracks(Connection* connection,
+                    const std::vector<std::string>& track_ids);
+
+  // Answers honour the delay controls; pushes go out at once.
+  void Answer(Connection* connection,
+              const std::string& command,
+              const Json::Value& message);
+  void Send(Connection* connection, const std::string& frame);
+  void PushToRoom(Connection* from,
+                  const std::string& command,
+                  const Json::Value& message);
+  std::string NewId(const char* prefix);
+  void FlushDue();
+
+  lws_context* context_ = nullptr;
+  ssl_ctx_st* client_ssl_ctx_ = nullptr;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+
+  // Everything below is guarded by lock_.
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::set<Connection*> connections_;
+  std::map<std::string, std::vector<Track>> room_tracks_;  // room → tracks
+  std::map<std::string, int> room_message_sn_;
+  std::deque<Pending> pending_;
+  std::vector<Received> received_;
+  std::map<std::string, int> answer_delays_;
+  int auth_code_ = 0;
+  bool quiet_ = false;
+  bool drop_ = false;
+  std::vector<std::pair<std::string, std::string>> pushes_;
+  int64_t next_id_ = 1;
+};
+
+}  // namespace localroom
+}  // namespace zelvo
+
+#endif  // TOOLS_LOCALROOM_SIGNAL_SERVER_H_
