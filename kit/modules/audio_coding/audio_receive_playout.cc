@@ -1,7 +1,8 @@
 #include "modules/audio_coding/audio_receive_playout.h"
 
+#include "common_audio/include/audio_util.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace webrtc {
@@ -56,10 +57,7 @@ AudioMixer::Source::AudioFrameInfo AudioReceivePlayout::GetAudioFrameWithInfo(
     *channels = jitter_buffer_.channels();
     count = jitter_buffer_.samples_per_block();
   }
-  int peak = 0;
-  for (size_t i = 0; i < count; ++i)
-    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-  audio_level_ = std::min(peak, 32767);
+  audio_level_ = PeakLevel(samples, count);
   {
     rtc::CritScope lock(&sink_crit_);
     if (sink_ != nullptr && !muted) {
