@@ -8,15 +8,11 @@
 #include <mutex>
 #include <string>
 
+#include "src/common/zv_remote_user_info.h"
 #include "src/rtc/zv_track_internal.h"
 #include "zvrtc/zv_tracks.h"
 
 namespace zelvo {
-
-struct ZVRemoteUserInfo {
-  std::string user_id;
-  std::string user_data;
-};
 
 // Track record kinds: kLocalRecords selects the local track records (keyed by
 // local id); every other value the remote ones (keyed by server track id).

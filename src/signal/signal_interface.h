@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/zv_remote_user_info.h"
 #include "src/common/zv_track_info.h"
 #include "src/signal/statistics_from_message.h"
 #include "zvrtc/zv_records.h"
@@ -15,12 +16,6 @@
 namespace zelvo {
 
 class SignalNode;
-
-// One remote user as the server announces it.
-struct ZVRemoteUserInfo {
-  std::string user_id;
-  std::string user_data;
-};
 
 // One media-relay room: its name, the relay token for it, and the user.
 struct MediaRelayRoomInfo {
