@@ -1,0 +1,217 @@
+#ifndef SRC_ROOM_ROOM_MANAGER_H_
+#define SRC_ROOM_ROOM_MANAGER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/peer_connection_interface.h"
+#include "api/scoped_refptr.h"
+#include "rtc_base/event.h"
+#include "rtc_base/task_queue.h"
+#include "src/common/platform_event.h"
+#include "src/room/auth_answer.h"
+#include "src/rtc/user_track_record_callback.h"
+#include "src/signal/signal_interface.h"
+#include "zvrtc/zv_listeners.h"
+#include "zvrtc/zv_records.h"
+#include "zvrtc/zv_types.h"
+
+namespace zelvo {
+
+class PeerConnectionManager;
+class RoomServiceClient;
+
+// The one object behind every room operation: it turns the application's
+// join and leave into room-service requests and a signalling session, the
+// session's events into connection states and remote users and tracks, and
+// reports everything to the application as jobs on its engine queue
+// "ZVSignalEngine" (one at a time, in posting order; never under its mutex).
+// It is also the store of remote users and tracks.
+//
+// Public operations come from the application's thread; listener operations
+// from the session thread "SignalSessionChecker".
+class RoomManager : public ISignalInterface::SignalListener,
+                    public IUserTrackRecordCallback {
+ public:
+  // Signalling sessions are made by this factory; tests give their own.
+  using SessionFactory = ISignalInterface* (*)();
+
+  explicit RoomManager(const ZVRTCSetting& setting,
+                       SessionFactory session_factory = nullptr);
+  ~RoomManager() override;
+
+  // Field-trial switches (no room manager needed).
+  static void EnableAec3(bool enable);
+  static void SetFieldTrialMaintainResolution(bool enable);
+  static void SetFieldTrialAudioRed(bool enable);
+  static void SetFieldTrialRsFec(bool enable);
+  static void SetFieldTrialRsFecAdvertised(bool enable);
+  static void SetFieldTrialD3dCapturer(bool enable);
+  static void SetFieldTrialApmMultiBand(bool enable);
+  static void SetFieldTrialForceLowSamplerate(bool enable);
+
+  void CreatePeerConnectionObjects(
+      rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory);
+  void SetClientConfig(ZVRTCClientConfig config);
+  void SetClientEventListener(ZVClientEventListener* listener);
+  void SetLiveStreamingListener(ZVLiveStreamingListener* listener);
+  void SetAutoSubscribe(bool auto_subscribe);
+  void SetSubscribeProfile(ZVTrackInfo* track, int profile);
+  ZVConnectionState GetConnectionState() const { return connection_state_; }
+  rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>
+  GetPeerConnectionFactory();
+  std::string user_id();
+
+  void Join(const std::string& room_token, const std::string& user_data);
+  void Leave();
+
+  // Reads a room token into the own ids; on failure reports kDisconnected
+  // with kError and 10001.
+  bool ParseRoomToken(const std::string& room_token);
+  std::map<std::string, std::string> ParseRelayRoomToken(
+      const std::string& room_token);
+  // The auth job, on "ZVSignalEngine".
+  void GetRealTokenAsyn(const std::string& app_id,
+                        const std::string& room_name,
+                        const std::string& user_id,
+                        const std::string& room_token,
+                        const std::string& user_data);
+  std::string GetRelayToken(const std::string& app_id,
+                            const std::string& room_name,
+                            const std::string& user_id,
+                            const std::string& room_token);
+
+  void PostConnectionStateChanged(ZVConnectionState state,
+                                  const ZVConnectionDisconnectedInfo* info);
+  void HandleAddTracks(const std::list<ZVTrackInfo*>& tracks);
+  void HandleRemoveTracks(const std::list<ZVTrackInfo*>& tracks);
+  void AddRemoteTracks(const std::list<ZVTrackInfo*>& tracks);
+  // `departed_users_too`: also remove tracks whose user is no longer listed.
+  void RemoveRemoteTracks(const std::list<std::string>& track_ids,
+                          bool departed_users_too = false);
+
+  void RecordPlatformEvent(PlatformEventType type, const void* record);
+
+  // ISignalInterface::SignalListener.
+  void OnSignalConnected() override;
+  void OnDisconnectResponse(const std::string& reason,
+                            int code,
+                            const std::string& node_info) override;
+  void OnJoinResponse(const std::string& node_info,
+                      int code,
+                      const std::string& error,
+                      const std::string& rpc_id,
+                      const std::list<ZVRemoteUserInfo>& players,
+                      const std::list<ZVTrackInfo*>& tracks,
+                      const std::list<std::string>& my_pubs,
+                      const std::list<std::string>& my_subs,
+                      const std::list<std::string>& merge_options,
+                      const std::list<std::string>& merge_jobs,
+                      const std::string& rtpcaps) override;
+  void OnRecvDisconnectResponse(int code,
+                                const std::string& error,
+                                const std::string& kicked_id) override;
+  void OnUserJoinResponse(const std::string& user_id,
+                          const std::string& user_data) override;
+  void OnUserLeaveResponse(const std::string& user_id) override;
+  void OnRemoteAddTracksResponse(
+      const std::list<ZVTrackInfo*>& tracks) override;
+  void OnRemoteRemoveTracksResponse(
+      const std::list<std::string>& track_ids) override;
+  void OnRecvKickoutResponse(const int& code,
+                             const std::string& error,
+                             const std::string& user_id) override;
+  void OnRemoteTrackMutedResponse(const std::string& track_id,
+                                  bool muted) override;
+  void OnRecvMessageResponse(const ZVCustomMessage& message) override;
+  void OnRemoteStatisticsUpdated(
+      const std::vector<StatisticsFromMessage>& statistics) override;
+  void OnRemoteUserReconnectingResponse(const std::string& user_id) override;
+  void OnRemoteUserReconnectedResponse(const std::string& user_id) override;
+  void OnConnectInfoResponse(int dns_resolve_ms,
+                             bool dns_resolved,
+                             std::string address,
+                             const char* node_info,
+                             int connect_ms,
+                             bool connect_ok,
+                             int result_code,
+                             const std::string& message) override;
+  void OnHandshakeInfoResponse(int handshake_ms, bool handshake_ok) override;
+  void OnMediaRelayStateChangedResponse(const std::string& room_id,
+                                        int state) override;
+
+  // For tests: runs `job` on "ZVSignalEngine" after every job posted so far.
+  void PostToEngineForTesting(std::function<void()> job) {
+    Post(std::move(job));
+  }
+
+ private:
+  // Posts `job` to "ZVSignalEngine" (dropped once the queue is stopped).
+  void Post(std::function<void()> job, uint32_t delay_ms = 0);
+  // Posts `call` with the client event listener that is set when it runs.
+  void PostToClient(std::function<void(ZVClientEventListener*)> call);
+  void FailJoin(int code,
+                int http_status,
+                const std::string& message,
+                const std::string& room_token,
+                const std::string& auth_url);
+  void ReportAuth(int error_code,
+                  int network_code,
+                  const std::string& message,
+                  const std::string& room_token,
+                  const std::string& auth_url);
+  // Whether the store still holds `track` itself.
+  bool IsStored(const std::shared_ptr<ZVRemoteTrack>& track);
+  std::vector<std::shared_ptr<SignalNode>> NodesOf(
+      const std::vector<SignalServerEntry>& servers);
+
+  ISignalInterface* signal_session_ = nullptr;
+  std::mutex engine_mutex_;
+  std::shared_ptr<rtc::TaskQueue> signal_engine_;
+  // Set when the room manager is being destroyed: ends the auth job's
+  // retries at once.
+  rtc::Event stop_event_{true, false};
+
+  std::atomic<ZVClientEventListener*> client_event_listener_{nullptr};
+  std::atomic<ZVLiveStreamingListener*> live_streaming_listener_{nullptr};
+  std::atomic<int> client_mode_{0};
+  std::atomic<int> client_role_{0};
+
+  std::shared_ptr<PeerConnectionManager> capability_connection_;
+  rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> pc_factory_;
+
+  std::atomic<int64_t> attempt_start_time_{0};
+  std::atomic<int64_t> join_start_time_{0};
+  std::atomic<int64_t> signal_connected_time_{0};
+  std::atomic<int> auth_fire_count_{0};
+
+  std::recursive_mutex mutex_;
+  std::atomic<bool> auto_rejoin_{true};
+  std::atomic<bool> reconnecting_{false};
+  rtc::Event leave_event_{true, false};
+
+  // Guarded by `mutex_`.
+  std::string user_id_;
+  std::string room_name_;
+  std::string app_id_;
+  std::string rtp_caps_;
+  std::string access_token_;
+  std::string user_data_;
+
+  std::atomic<bool> auto_subscribe_{true};
+  const ZVRTCSetting setting_;
+  std::atomic<ZVConnectionState> connection_state_{
+      ZVConnectionState::kDisconnected};
+  std::mutex disconnected_info_mutex_;
+  ZVConnectionDisconnectedInfo disconnected_info_;
+  std::atomic<bool> left_{false};
+};
+
+}  // namespace zelvo
+
+#endif  // SRC_ROOM_ROOM_MANAGER_H_

@@ -1,0 +1,115 @@
+#include "src/room/zv_remote_track_impl.h"
+
+#include "api/media_stream_interface.h"
+#include "src/room/room_manager.h"
+
+namespace zelvo {
+namespace {
+
+bool IsSubscribedRecord(const ZVTrackInfo& info) {
+  return info.state == 3;
+}
+
+}  // namespace
+
+ZVRemoteVideoTrackImpl::ZVRemoteVideoTrackImpl(
+    std::shared_ptr<ZVTrackInternal> internal)
+    : internal_(std::move(internal)) {}
+
+ZVRemoteVideoTrackImpl::~ZVRemoteVideoTrackImpl() {
+  ZVTrackInfo* info = internal_->GetTrackInfo();
+  info->video_frame_listener = nullptr;
+  info->render_callback = nullptr;
+  info->info_changed_listener = nullptr;
+}
+
+const std::string& ZVRemoteVideoTrackImpl::GetTrackID() {
+  return internal_->GetTrackInfo()->track_id;
+}
+const std::string& ZVRemoteVideoTrackImpl::GetUserID() {
+  return internal_->GetTrackInfo()->user_id;
+}
+const std::string& ZVRemoteVideoTrackImpl::GetTag() {
+  return internal_->GetTrackInfo()->tag;
+}
+bool ZVRemoteVideoTrackImpl::IsAudio() {
+  return false;
+}
+bool ZVRemoteVideoTrackImpl::IsVideo() {
+  return true;
+}
+bool ZVRemoteVideoTrackImpl::IsMuted() {
+  return internal_->GetTrackInfo()->muted;
+}
+void ZVRemoteVideoTrackImpl::SetTrackInfoChangedListener(
+    ZVTrackInfoChangedListener* listener) {
+  internal_->GetTrackInfo()->info_changed_listener = listener;
+}
+bool ZVRemoteVideoTrackImpl::IsSubscribed() {
+  return IsSubscribedRecord(*internal_->GetTrackInfo());
+}
+void ZVRemoteVideoTrackImpl::SetVideoFrameListener(
+    ZVVideoFrameListener* listener) {
+  internal_->GetTrackInfo()->video_frame_listener = listener;
+}
+void ZVRemoteVideoTrackImpl::Play(const ZVVideoRenderSetting& setting) {
+  // Rendering attaches through the track's sink once it is subscribed; the
+  // record keeps nothing of the setting until then.
+}
+bool ZVRemoteVideoTrackImpl::IsMultiProfileEnabled() {
+  return internal_->GetTrackInfo()->multi_stream;
+}
+void ZVRemoteVideoTrackImpl::SetProfile(ZVTrackProfile profile) {
+  if (RoomManager* room = internal_->room_manager())
+    room->SetSubscribeProfile(internal_->GetTrackInfo(), profile);
+}
+
+ZVRemoteAudioTrackImpl::ZVRemoteAudioTrackImpl(
+    std::shared_ptr<ZVTrackInternal> internal)
+    : internal_(std::move(internal)) {}
+
+ZVRemoteAudioTrackImpl::~ZVRemoteAudioTrackImpl() {
+  ZVTrackInfo* info = internal_->GetTrackInfo();
+  info->audio_frame_listener = nullptr;
+  info->info_changed_listener = nullptr;
+}
+
+const std::string& ZVRemoteAudioTrackImpl::GetTrackID() {
+  return internal_->GetTrackInfo()->track_id;
+}
+const std::string& ZVRemoteAudioTrackImpl::GetUserID() {
+  return internal_->GetTrackInfo()->user_id;
+}
+const std::string& ZVRemoteAudioTrackImpl::GetTag() {
+  return internal_->GetTrackInfo()->tag;
+}
+bool ZVRemoteAudioTrackImpl::IsAudio() {
+  return true;
+}
+bool ZVRemoteAudioTrackImpl::IsVideo() {
+  return false;
+}
+bool ZVRemoteAudioTrackImpl::IsMuted() {
+  return internal_->GetTrackInfo()->muted;
+}
+void ZVRemoteAudioTrackImpl::SetTrackInfoChangedListener(
+    ZVTrackInfoChangedListener* listener) {
+  internal_->GetTrackInfo()->info_changed_listener = listener;
+}
+bool ZVRemoteAudioTrackImpl::IsSubscribed() {
+  return IsSubscribedRecord(*internal_->GetTrackInfo());
+}
+void ZVRemoteAudioTrackImpl::SetAudioFrameListener(
+    ZVAudioFrameListener* listener) {
+  internal_->GetTrackInfo()->audio_frame_listener = listener;
+}
+void ZVRemoteAudioTrackImpl::SetVolume(double volume) {
+  const ZVTrackInfo* info = internal_->GetTrackInfo();
+  if (info->audio_track && info->audio_track->GetSource())
+    info->audio_track->GetSource()->SetVolume(volume);
+}
+float ZVRemoteAudioTrackImpl::GetVolumeLevel() {
+  return 0.0f;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,555 @@
+#include "src/room/room_manager.h"
+
+#include <pthread.h>
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "rtc_base/event.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
+#include "src/room/room_service_client.h"
+#include "tests/unit/room/fake_signal_session.h"
+#include "tests/unit/room/https_test_server.h"
+#include "tools/localroom/room_service/room_service.h"
+
+namespace zelvo {
+
+namespace test {
+FakeSignalSession* FakeSignalSession::last = nullptr;
+}  // namespace test
+
+namespace {
+
+using localroom::RoomService;
+using test::FakeSignalSession;
+
+// The room service every room manager of this program talks to: the
+// settings are read once, so it is started before the first test.
+class RoomServiceEnvironment : public ::testing::Environment {
+ public:
+  static RoomServiceEnvironment* instance;
+  void SetUp() override {
+    https = std::make_unique<test::HttpsTestServer>();
+    RoomService::Config config;
+    config.signaling_url = "wss://127.0.0.1:7443";
+    service = std::make_unique<RoomService>(config);
+    service->Register(&https->server());
+    https->Start();
+    setenv("ZVRTC_ROOM_SERVICE", https->host().c_str(), 1);
+    setenv("ZVRTC_CA_FILE", https->ca_file().c_str(), 1);
+    setenv("ZVRTC_QOS_ENDPOINT", "127.0.0.1:9", 1);
+  }
+  void TearDown() override {
+    service.reset();
+    https.reset();
+  }
+  std::unique_ptr<test::HttpsTestServer> https;
+  std::unique_ptr<RoomService> service;
+};
+RoomServiceEnvironment* RoomServiceEnvironment::instance =
+    static_cast<RoomServiceEnvironment*>(
+        ::testing::AddGlobalTestEnvironment(new RoomServiceEnvironment()));
+
+std::string ThreadName() {
+  char name[32] = {0};
+  pthread_getname_np(pthread_self(), name, sizeof(name));
+  return name;
+}
+
+// Writes every callback as one line and checks its thread.
+class RecordingListener : public ZVClientEventListener {
+ public:
+  void OnConnectionStateChanged(
+      ZVConnectionState state,
+      const ZVConnectionDisconnectedInfo* info) override {
+    std::string line = "state " + std::to_string(static_cast<int>(state));
+    if (info) {
+      line += " " + std::to_string(info->reason) + " " +
+              std::to_string(info->error_code) + " " + info->error_message;
+    }
+    Add(line);
+  }
+  void OnUserJoined(const std::string& user_id,
+                    const std::string& user_data) override {
+    Add("joined " + user_id + " " + user_data);
+  }
+  void OnUserLeft(const std::string& user_id) override {
+    Add("left " + user_id);
+  }
+  void OnUserReconnecting(const std::string& user_id) override {
+    Add("reconnecting " + user_id);
+  }
+  void OnUserReconnected(const std::string& user_id) override {
+    Add("reconnected " + user_id);
+  }
+  void OnUserPublished(const std::string& user_id,
+                       const std::list<ZVRemoteTrack*>& tracks) override {
+    Add("published " + user_id + Ids(tracks));
+  }
+  void OnUserUnpublished(const std::string& user_id,
+                         const std::list<ZVRemoteTrack*>& tracks) override {
+    Add("unpublished " + user_id + Ids(tracks));
+  }
+  void OnSubscribed(const std::string&,
+                    const std::list<ZVRemoteAudioTrack*>&,
+                    const std::list<ZVRemoteVideoTrack*>&) override {}
+  void OnMessageReceived(const ZVCustomMessage& message) override {
+    Add("message " + message.user_id + " " + message.content);
+  }
+  void OnMediaRelayStateChanged(const std::string& room, int state) override {
+    Add("relay " + room + " " + std::to_string(state));
+  }
+
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+  // Waits until `count` lines arrived (or 8 s passed).
+  std::vector<std::string> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait_for(lock, std::chrono::seconds(8),
+                   [&] { return lines_.size() >= count; });
+    return lines_;
+  }
+  bool all_on_engine = true;
+
+ private:
+  static std::string Ids(const std::list<ZVRemoteTrack*>& tracks) {
+    std::string ids;
+    for (ZVRemoteTrack* track : tracks)
+      ids += " " + track->GetTrackID();
+    return ids;
+  }
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ThreadName() != "ZVSignalEngine")
+      all_on_engine = false;
+    lines_.push_back(line);
+    cond_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  std::vector<std::string> lines_;
+};
+
+ZVTrackInfo Track(const std::string& id,
+                  const std::string& user,
+                  const std::string& kind) {
+  ZVTrackInfo info;
+  info.track_id = id;
+  info.user_id = user;
+  info.kind = kind;
+  return info;
+}
+
+class RoomManagerTest : public ::testing::Test {
+ protected:
+  RoomManagerTest() {
+    room_ = std::make_unique<RoomManager>(ZVRTCSetting(),
+                                          &FakeSignalSession::Create);
+    session_ = FakeSignalSession::last;
+    room_->SetClientEventListener(&listener_);
+  }
+  ~RoomManagerTest() override {
+    service().SetFault(RoomService::FaultPlan());
+    room_.reset();
+  }
+
+  static RoomService& service() {
+    return *RoomServiceEnvironment::instance->service;
+  }
+  // Runs every job posted to the engine queue so far.
+  void DrainEngine() {
+    rtc::Event done;
+    room_->PostToEngineForTesting([&] { done.Set(); });
+    done.Wait(10000);
+  }
+  // Joins as "me" and waits for the signalling join.
+  void JoinAndAuthorize() {
+    room_->Join(service().MakeRoomToken("app", "room", "me"), "my data");
+    DrainEngine();
+    ASSERT_EQ(1u, session_->joins().size());
+  }
+  void AnswerAuth(int code,
+                  const std::list<ZVRemoteUserInfo>& players,
+                  const std::vector<ZVTrackInfo>& tracks) {
+    std::list<ZVTrackInfo*> pointers;
+    std::vector<ZVTrackInfo> copies = tracks;
+    for (ZVTrackInfo& track : copies)
+      pointers.push_back(&track);
+    room_->OnJoinResponse("node", code, code ? "refused" : "", "rpc", players,
+                          pointers, {}, {}, {}, {}, "{}");
+  }
+
+  RecordingListener listener_;
+  std::unique_ptr<RoomManager> room_;
+  FakeSignalSession* session_ = nullptr;
+};
+
+TEST_F(RoomManagerTest, JoinReportsUsersTracksAndStateInOrder) {
+  JoinAndAuthorize();
+  const FakeSignalSession::JoinCall join = session_->joins()[0];
+  ASSERT_EQ(1u, join.nodes.size());
+  EXPECT_EQ("wss://127.0.0.1:7443", join.nodes[0]->url);
+  EXPECT_EQ("my data", join.user_data);
+  RoomService::AccessClaims claims;
+  ASSERT_TRUE(service().VerifyAccessToken(join.access_token, &claims));
+  EXPECT_EQ("me", claims.user_id);
+
+  AnswerAuth(0, {{"me", "my data"}, {"bob", "b"}},
+             {Track("bv", "bob", "video"), Track("ba", "bob", "audio"),
+              Track("mv", "me", "video"), Track("cv", "carol", "video"),
+              Track("bd", "bob", "data")});
+  EXPECT_EQ((std::vector<std::string>{"state 1", "joined bob b",
+                                      "published bob bv ba", "state 2"}),
+            listener_.WaitFor(4));
+  EXPECT_TRUE(listener_.all_on_engine);
+  EXPECT_EQ(ZVConnectionState::kConnected, room_->GetConnectionState());
+  EXPECT_EQ(2u, room_->GetUserInfoList().size());
+  EXPECT_EQ(nullptr, room_->GetRemoteVideoTrack("mv"));
+  EXPECT_EQ(nullptr, room_->GetRemoteVideoTrack("cv"));
+  EXPECT_NE(nullptr, room_->GetTrackRecord(kRemoteRecords, "bv"));
+
+  // Arrivals, messages and departures.
+  room_->OnUserJoinResponse("carol", "c");
+  ZVTrackInfo carol = Track("cv", "carol", "screen");  // not "video": audio
+  room_->OnRemoteAddTracksResponse({&carol});
+  room_->OnRecvMessageResponse({"m1", "carol", "hello", 5});
+  room_->OnRemoteRemoveTracksResponse({"bv", "ba"});
+  room_->OnUserLeaveResponse("bob");
+  room_->OnRemoteUserReconnectingResponse("carol");
+  room_->OnRemoteUserReconnectedResponse("carol");
+  room_->OnMediaRelayStateChangedResponse("other", 2);
+  DrainEngine();
+  const std::vector<std::string> lines = listener_.Lines();
+  EXPECT_EQ((std::vector<std::string>{
+                "joined carol c", "published carol cv", "message carol hello",
+                "unpublished bob bv ba", "left bob", "reconnecting carol",
+                "reconnected carol", "relay other 2"}),
+            std::vector<std::string>(lines.begin() + 4, lines.end()));
+  EXPECT_EQ(nullptr, room_->GetRemoteVideoTrack("bv"));
+  EXPECT_EQ(nullptr, room_->GetTrackRecord(kRemoteRecords, "ba"));
+  EXPECT_NE(nullptr, room_->GetRemoteAudioTrack("cv"));
+
+  room_->Leave();
+  room_->Leave();  // only logs
+  EXPECT_EQ("state 0 0 0 ", listener_.WaitFor(13).back());
+  EXPECT_TRUE(room_->GetRemoteAudioTracks().empty());
+  EXPECT_TRUE(room_->GetUserInfoList().empty());
+  EXPECT_EQ(13u, listener_.Lines().size());
+}
+
+TEST_F(RoomManagerTest, RoomServiceAnswerClasses) {
+  struct Case {
+    RoomService::Fault fault;
+    std::string expected;
+  } cases[] = {
+      {RoomService::Fault::kHttpError, "state 0 4 403 refused by test"},
+      {RoomService::Fault::kNotJson,
+       "state 0 4 21005 Parse json string failed."},
+      {RoomService::Fault::kNoAccessToken,
+       "state 0 4 21005 parse accessToken failed"},
+      {RoomService::Fault::kBrokenJwt,
+       "state 0 4 21005 Jwt Token format error"},
+      {RoomService::Fault::kNoRoomServers,
+       "state 0 4 21005 No signalling server in access token"},
+  };
+  size_t lines = 0;
+  for (const Case& c : cases) {
+    RoomService::FaultPlan plan;
+    plan.fault = c.fault;
+    service().SetFault(plan);
+    room_->Join(service().MakeRoomToken("app", "room", "me"), "");
+    lines += 2;
+    const std::vector<std::string> seen = listener_.WaitFor(lines);
+    ASSERT_EQ(lines, seen.size());
+    EXPECT_EQ("state 1", seen[lines - 2]);
+    EXPECT_EQ(c.expected, seen[lines - 1]);
+    EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
+  }
+  EXPECT_TRUE(session_->joins().empty());
+
+  // Unreadable room tokens never reach the service.
+  const int requests = service().auth_requests();
+  room_->Join("no-colon", "");
+  room_->Join("", "");
+  EXPECT_EQ("state 0 4 10001 Room token invalid!",
+            listener_.WaitFor(lines + 1)[lines]);
+  EXPECT_EQ("state 0 4 10001 Empty room token !",
+            listener_.WaitFor(lines + 2)[lines + 1]);
+  EXPECT_EQ(requests, service().auth_requests());
+}
+
+TEST_F(RoomManagerTest, NoAnswerIsRetriedUntilAnAnswer) {
+  RoomService::FaultPlan plan;
+  plan.fault = RoomService::Fault::kNoAnswer;
+  plan.count = 1;
+  service().SetFault(plan);
+  const int before = service().auth_requests();
+  JoinAndAuthorize();
+  EXPECT_EQ(2, service().auth_requests() - before);
+  EXPECT_EQ(std::vector<std::string>{"state 1"}, listener_.Lines());
+}
+
+TEST_F(RoomManagerTest, AuthResCodes) {
+  struct Case {
+    int code;
+    std::string expected;  // empty: no report, a new attempt instead
+  } cases[] = {
+      {10011, "state 0 3 10011 refused"},
+      {10001, "state 0 4 10001 refused"},
+      {10004, "state 0 4 21003 refused"},
+      {10052, "state 0 4 21007 refused"},
+      {10003, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    room_ = std::make_unique<RoomManager>(ZVRTCSetting(),
+                                          &FakeSignalSession::Create);
+    session_ = FakeSignalSession::last;
+    RecordingListener listener;
+    room_->SetClientEventListener(&listener);
+    room_->Join(service().MakeRoomToken("app", "room", "me"), "");
+    DrainEngine();
+    AnswerAuth(c.code, {}, {});
+    if (c.expected.empty()) {
+      DrainEngine();
+      EXPECT_EQ(0, session_->reconnects.load());
+      for (int i = 0; i < 40 && session_->reconnects == 0; ++i)
+        rtc::Event().Wait(50);
+      EXPECT_EQ(1, session_->reconnects.load());
+      EXPECT_EQ(ZVConnectionState::kConnecting, room_->GetConnectionState());
+    } else {
+      EXPECT_EQ(c.expected, listener.WaitFor(2).back());
+      EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
+    }
+    room_.reset();
+  }
+}
+
+TEST_F(RoomManagerTest, LostConnectionRejoinsAndReconcilesTracks) {
+  JoinAndAuthorize();
+  AnswerAuth(0, {{"bob", "b"}, {"carol", "c"}},
+             {Track("bv", "bob", "video"), Track("ca", "carol", "audio")});
+  ASSERT_EQ("state 2", listener_.WaitFor(6).back());
+
+  room_->OnDisconnectResponse("lost", 2, "node");
+  EXPECT_EQ("state 3", listener_.WaitFor(7).back());
+  DrainEngine();
+  EXPECT_EQ(1, session_->reconnects.load());
+
+  // Carol left during the outage; her track goes with the rejoin, and the
+  // users still there are announced again before kReconnected.
+  AnswerAuth(0, {{"bob", "b"}}, {Track("bv", "bob", "video")});
+  std::vector<std::string> lines = listener_.WaitFor(10);
+  EXPECT_EQ((std::vector<std::string>{"joined bob b", "unpublished carol ca",
+                                      "state 4"}),
+            std::vector<std::string>(lines.begin() + 7, lines.end()));
+  EXPECT_EQ(nullptr, room_->GetRemoteAudioTrack("ca"));
+  EXPECT_NE(nullptr, room_->GetRemoteVideoTrack("bv"));
+
+  // A second outage after which the room has no one and no track.
+  room_->OnDisconnectResponse("lost", 2, "node");
+  EXPECT_EQ("state 3", listener_.WaitFor(11).back());
+  AnswerAuth(0, {}, {});
+  lines = listener_.WaitFor(13);
+  EXPECT_EQ((std::vector<std::string>{"unpublished bob bv", "state 4"}),
+            std::vector<std::string>(lines.begin() + 11, lines.end()));
+  EXPECT_TRUE(room_->GetRemoteVideoTracks().empty());
+  EXPECT_TRUE(room_->IsTrackRecordsEmpty(kRemoteRecords));
+}
+
+TEST_F(RoomManagerTest, LeaveDuringTheRejoinWaitEndsIt) {
+  JoinAndAuthorize();
+  AnswerAuth(0, {}, {});
+  listener_.WaitFor(2);
+  rtc::Event started;
+  std::thread session_thread([&] {
+    started.Set();
+    room_->OnDisconnectResponse("lost", 2, "node");
+  });
+  started.Wait(1000);
+  rtc::Event().Wait(100);
+  room_->Leave();
+  session_thread.join();
+  DrainEngine();
+  EXPECT_EQ((std::vector<std::string>{"state 1", "state 2", "state 0 0 0 "}),
+            listener_.Lines());
+  EXPECT_EQ(0, session_->reconnects.load());
+  // A loss after Leave reports nothing new.
+  room_->OnDisconnectResponse("lost", 2, "node");
+  DrainEngine();
+  EXPECT_EQ(3u, listener_.Lines().size());
+}
+
+TEST_F(RoomManagerTest, ServerDisconnects) {
+  struct Case {
+    int code;
+    std::string expected;
+  } cases[] = {
+      {10006, "state 0 1 0 You have been kicked out by server!"},
+      {10005, "state 0 2 10005 bye"},
+      {10099, "state 0 2 10099 bye"},
+  };
+  for (const Case& c : cases) {
+    room_ = std::make_unique<RoomManager>(ZVRTCSetting(),
+                                          &FakeSignalSession::Create);
+    session_ = FakeSignalSession::last;
+    RecordingListener listener;
+    room_->SetClientEventListener(&listener);
+    JoinAndAuthorize();
+    AnswerAuth(0, {}, {});
+    listener.WaitFor(2);
+    room_->OnRecvDisconnectResponse(c.code, "bye", "me");
+    EXPECT_EQ(c.expected, listener.WaitFor(3).back());
+    EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
+    // No rejoin afterwards.
+    room_->OnDisconnectResponse("lost", 2, "node");
+    DrainEngine();
+    EXPECT_EQ(0, session_->reconnects.load());
+    EXPECT_EQ(3u, listener.Lines().size());
+    room_.reset();
+  }
+}
+
+TEST_F(RoomManagerTest, LiveSessionsAndLateAnswersAreLeftAlone) {
+  JoinAndAuthorize();
+  AnswerAuth(0, {}, {});
+  listener_.WaitFor(2);
+  const int leaves = session_->leaves;
+  // An unreadable token while connected changes nothing.
+  room_->Join("garbage", "");
+  room_->Join(service().MakeRoomToken("app", "other", "someone"), "");
+  DrainEngine();
+  EXPECT_EQ(ZVConnectionState::kConnected, room_->GetConnectionState());
+  EXPECT_EQ(leaves, session_->leaves.load());
+  EXPECT_EQ("me", room_->user_id());
+  EXPECT_EQ(2u, listener_.Lines().size());
+
+  // Join then Leave at once: the answer that comes after Leave joins nothing.
+  room_->Leave();
+  const int requests = service().auth_requests();
+  room_->Join(service().MakeRoomToken("app", "room", "me"), "");
+  room_->Leave();
+  DrainEngine();
+  EXPECT_EQ(1, service().auth_requests() - requests);
+  EXPECT_EQ(1u, session_->joins().size());
+  EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
+}
+
+class LogCollector : public rtc::LogSink {
+ public:
+  LogCollector() { rtc::LogMessage::AddLogToStream(this, rtc::LS_VERBOSE); }
+  ~LogCollector() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ += message;
+  }
+  std::string text() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+TEST_F(RoomManagerTest, TokensNeverReachTheLog) {
+  LogCollector log;
+  const std::string room_token = service().MakeRoomToken("app", "room", "me");
+  room_->Join(room_token, "");
+  DrainEngine();
+  ASSERT_EQ(1u, session_->joins().size());
+  const std::string access_token = session_->joins()[0].access_token;
+  const std::string text = log.text();
+  EXPECT_NE(std::string::npos, text.find("GetAccessToken:"));
+  // Neither token, nor the token's encoded form in the request path.
+  EXPECT_EQ(std::string::npos, text.find(room_token));
+  EXPECT_EQ(std::string::npos,
+            text.find(RoomServiceClient::PercentEncode(room_token)));
+  EXPECT_EQ(std::string::npos, text.find(access_token));
+}
+
+class MuteListener : public ZVTrackInfoChangedListener {
+ public:
+  void OnVideoProfileChanged(const std::string&,
+                             const std::string&,
+                             ZVTrackProfile) override {}
+  void OnMuteStateChanged(const std::string& user_id,
+                          const std::string& track_id,
+                          bool muted) override {
+    line = user_id + " " + track_id + " " + (muted ? "1" : "0");
+  }
+  std::string line;
+};
+
+TEST_F(RoomManagerTest, MuteQualityAndListenersReadWhenJobsRun) {
+  JoinAndAuthorize();
+  AnswerAuth(0, {{"bob", "b"}}, {Track("bv", "bob", "video")});
+  listener_.WaitFor(4);
+  MuteListener mute;
+  room_->GetRemoteVideoTrack("bv")->SetTrackInfoChangedListener(&mute);
+  room_->OnRemoteTrackMutedResponse("bv", true);
+  room_->OnRemoteTrackMutedResponse("unknown", true);
+  DrainEngine();
+  EXPECT_EQ("bob bv 1", mute.line);
+  EXPECT_TRUE(room_->GetRemoteVideoTrack("bv")->IsMuted());
+
+  StatisticsFromMessage stats;
+  stats.playerid = "bob";
+  stats.networkGrade = 3;
+  stats.tracks_qos.push_back({"bv", "video", 7, 40});
+  stats.tracks_qos.push_back({"zz", "video", 1, 1});
+  room_->OnRemoteStatisticsUpdated({stats});
+  const ZVTrackInfo* info =
+      room_->GetTrackRecord(kRemoteRecords, "bv")->GetTrackInfo();
+  EXPECT_EQ(3, info->stats.downlink_grade);
+  EXPECT_EQ(40, info->stats.rtt_ms);
+  EXPECT_EQ(7, info->stats.receive_loss_rate);
+
+  // A listener removed after a job was posted is not called.
+  rtc::Event hold;
+  room_->PostToEngineForTesting([&] { hold.Wait(5000); });
+  room_->OnUserJoinResponse("dave", "d");
+  room_->SetClientEventListener(nullptr);
+  hold.Set();
+  DrainEngine();
+  EXPECT_EQ(4u, listener_.Lines().size());
+
+  NetworkInfo network{5, "wifi"};
+  room_->RecordPlatformEvent(kNetworkChange, &network);
+  EXPECT_EQ(5, room_->network_type());
+}
+
+TEST_F(RoomManagerTest, DestructionDropsQueuedJobsAndStopsRetries) {
+  rtc::Event hold;
+  room_->PostToEngineForTesting([&] { hold.Wait(300); });
+  room_->OnUserJoinResponse("dave", "d");
+  room_.reset();
+  EXPECT_TRUE(listener_.Lines().empty());
+
+  RoomService::FaultPlan plan;
+  plan.fault = RoomService::Fault::kNoAnswer;
+  service().SetFault(plan);
+  room_ =
+      std::make_unique<RoomManager>(ZVRTCSetting(), &FakeSignalSession::Create);
+  room_->Join(service().MakeRoomToken("app", "room", "me"), "");
+  rtc::Event().Wait(200);
+  const int64_t start = rtc::TimeMillis();
+  room_.reset();
+  EXPECT_LT(rtc::TimeMillis() - start, 4000);
+  const int requests = service().auth_requests();
+  service().SetFault(RoomService::FaultPlan());
+  rtc::Event().Wait(700);
+  EXPECT_EQ(requests, service().auth_requests());
+}
+
+}  // namespace
+}  // namespace zelvo
