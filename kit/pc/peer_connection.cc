@@ -232,6 +232,15 @@ PeerConnection::PeerConnection(
       weak_alive_(alive_) {
   session_factory_.set_fingerprint(
       {certificate_->fingerprint_algorithm(), certificate_->fingerprint()});
+  RtcpTransceiver::Config rtcp;
+  rtcp.clock = Clock::GetRealTimeClock();
+  rtcp.outgoing_transport = &media_transport_;
+  rtcp.receive_statistics = receive_statistics_.get();
+  rtcp.observer = &feedback_counter_;
+  webrtc::Random random(session_id_);
+  rtcp.feedback_ssrc = random.Rand<uint32_t>() | 1;
+  rtcp.cname = "zvkit" + std::to_string(random.Rand<uint32_t>());
+  rtcp_ = std::make_unique<RtcpTransceiver>(rtcp);
   transport_->SetRtpPacketCallback(
       [this](rtc::ArrayView<const uint8_t> packet, int64_t arrival_us) {
         OnRtpReceived(packet, arrival_us);
@@ -589,6 +598,7 @@ RTCError PeerConnection::StartTransportIfNeeded(SdpType local_type) {
                  "Failed to gather local candidates.");
   }
   transport_started_ = true;
+  StartRtcpTimer();
   PostUnlessClosed(
       [this] { observer_->OnIceGatheringChange(kIceGatheringComplete); });
   return RTCError::OK();
@@ -694,6 +704,11 @@ void PeerConnection::UpdateSenderSsrcs(
       for (const auto& sender : senders_) {
         if (sender->id() == stream.id && sender->media_type() == media->type())
           sender->SetPrimarySsrcs(stream.GetPrimarySsrcs());
+      }
+      std::lock_guard<std::mutex> lock(media_mutex_);
+      for (uint32_t ssrc : stream.ssrcs) {
+        local_clock_rates_[ssrc] =
+            media->type() == cricket::MEDIA_TYPE_VIDEO ? 90000 : 48000;
       }
     }
   }
@@ -876,11 +891,19 @@ void PeerConnection::ReportIceState(IceConnectionState state) {
 bool PeerConnection::SendRtpPacket(rtc::ArrayView<const uint8_t> packet) {
   if (packet.size() < 12 || !transport_->SendRtpPacket(packet))
     return false;
+  const uint32_t timestamp =
+      ByteReader<uint32_t>::ReadBigEndian(packet.data() + 4);
   const uint32_t ssrc = ByteReader<uint32_t>::ReadBigEndian(packet.data() + 8);
   std::lock_guard<std::mutex> lock(media_mutex_);
   RtpStreamCounters& counters = sent_streams_[ssrc];
   ++counters.packets;
   counters.bytes += packet.size();
+  auto rate = local_clock_rates_.find(ssrc);
+  if (rate != local_clock_rates_.end())
+    counters.clock_rate = rate->second;
+  rtcp_->SetSenderInfo(ssrc, static_cast<uint32_t>(counters.packets),
+                       static_cast<uint32_t>(counters.bytes), timestamp,
+                       rtc::TimeMillis(), counters.clock_rate);
   return true;
 }
 
@@ -914,7 +937,7 @@ void PeerConnection::OnRtpReceived(rtc::ArrayView<const uint8_t> packet,
 
 void PeerConnection::OnRtcpReceived(rtc::ArrayView<const uint8_t> packet,
                                     int64_t arrival_us) {
-  CountFeedback(packet);
+  rtcp_->ReceivePacket(packet);
   std::function<void(rtc::ArrayView<const uint8_t>)> callback;
   {
     std::lock_guard<std::mutex> lock(media_mutex_);
@@ -924,52 +947,58 @@ void PeerConnection::OnRtcpReceived(rtc::ArrayView<const uint8_t> packet,
     callback(packet);
 }
 
-void PeerConnection::CountFeedback(rtc::ArrayView<const uint8_t> compound) {
-  const uint8_t* pos = compound.data();
-  const uint8_t* end = compound.data() + compound.size();
-  std::lock_guard<std::mutex> lock(media_mutex_);
-  auto stream = [this](uint32_t ssrc) -> RtpStreamCounters* {
-    auto it = sent_streams_.find(ssrc);
-    return it == sent_streams_.end() ? nullptr : &it->second;
-  };
-  auto note_blocks = [&](const std::vector<rtcp::ReportBlock>& blocks) {
-    for (const rtcp::ReportBlock& block : blocks) {
-      if (RtpStreamCounters* counters = stream(block.source_ssrc())) {
-        counters->has_report = true;
-        counters->fraction_lost = block.fraction_lost();
-        counters->packets_lost = block.cumulative_lost_signed();
-      }
-    }
-  };
-  while (pos < end) {
-    rtcp::CommonHeader header;
-    if (!header.Parse(pos, static_cast<size_t>(end - pos))) {
-      malformed_rtp_.fetch_add(1);
-      return;
-    }
-    rtcp::Nack nack;
-    rtcp::Pli pli;
-    rtcp::Fir fir;
-    rtcp::ReceiverReport rr;
-    rtcp::SenderReport sr;
-    if (nack.Parse(header)) {
-      if (RtpStreamCounters* counters = stream(nack.media_ssrc()))
-        ++counters->nack_count;
-    } else if (pli.Parse(header)) {
-      if (RtpStreamCounters* counters = stream(pli.media_ssrc()))
-        ++counters->pli_count;
-    } else if (fir.Parse(header)) {
-      for (const auto& request : fir.requests()) {
-        if (RtpStreamCounters* counters = stream(request.ssrc))
-          ++counters->fir_count;
-      }
-    } else if (rr.Parse(header)) {
-      note_blocks(rr.report_blocks());
-    } else if (sr.Parse(header)) {
-      note_blocks(sr.report_blocks());
-    }
-    pos = header.NextPacket();
+RtpStreamCounters* PeerConnection::FeedbackCounter::Find(uint32_t ssrc) {
+  auto it = connection_->sent_streams_.find(ssrc);
+  return it == connection_->sent_streams_.end() ? nullptr : &it->second;
+}
+
+void PeerConnection::FeedbackCounter::OnNack(
+    uint32_t media_ssrc,
+    const std::vector<uint16_t>& sequence_numbers) {
+  std::lock_guard<std::mutex> lock(connection_->media_mutex_);
+  if (RtpStreamCounters* counters = Find(media_ssrc))
+    ++counters->nack_count;
+}
+
+void PeerConnection::FeedbackCounter::OnKeyFrameRequest(uint32_t media_ssrc,
+                                                        bool fir) {
+  std::lock_guard<std::mutex> lock(connection_->media_mutex_);
+  if (RtpStreamCounters* counters = Find(media_ssrc))
+    ++(fir ? counters->fir_count : counters->pli_count);
+}
+
+void PeerConnection::FeedbackCounter::OnReportBlock(
+    uint32_t media_ssrc,
+    const rtcp::ReportBlock& block,
+    int64_t rtt_ms) {
+  std::lock_guard<std::mutex> lock(connection_->media_mutex_);
+  if (RtpStreamCounters* counters = Find(media_ssrc)) {
+    counters->has_report = true;
+    counters->fraction_lost = block.fraction_lost();
+    counters->packets_lost = block.cumulative_lost_signed();
+    if (rtt_ms >= 0)
+      counters->rtt_ms = rtt_ms;
   }
+}
+
+void PeerConnection::StartRtcpTimer() {
+  if (rtcp_timer_started_)
+    return;
+  rtcp_timer_started_ = true;
+  std::weak_ptr<int> alive = weak_alive_;
+  // RFC 3550 spreads reports around the interval; 1 s with +-25 %.
+  const uint32_t delay_ms =
+      750 + static_cast<uint32_t>(rtc::TimeMicros() % 500);
+  signaling_thread_->PostDelayedTask(
+      [this, alive] {
+        if (!alive.lock())
+          return;
+        if (transport_->srtp_active())
+          rtcp_->SendCompoundPacket();
+        rtcp_timer_started_ = false;
+        StartRtcpTimer();
+      },
+      delay_ms);
 }
 
 void PeerConnection::GetStats(RTCStatsCollectorCallback* callback) {
@@ -1015,6 +1044,8 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
       outbound->pli_count = counters.pli_count;
       outbound->fraction_lost = counters.fraction_lost / 256.0;
       outbound->packets_lost = counters.packets_lost;
+      if (counters.rtt_ms >= 0)
+        outbound->goog_rtt = static_cast<double>(counters.rtt_ms);
       report->AddStats(std::move(outbound));
     }
   }

@@ -15,6 +15,7 @@
 #include "api/peer_connection_interface.h"
 #include "call/rtp_demuxer.h"
 #include "modules/rtp_rtcp/include/receive_statistics.h"
+#include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "pc/dtls_srtp_transport.h"
 #include "pc/media_session.h"
 #include "pc/rtp_receiver.h"
@@ -32,10 +33,12 @@ struct RtpStreamCounters {
   uint32_t nack_count = 0;
   uint32_t pli_count = 0;
   uint32_t fir_count = 0;
-  // From the latest report block about the stream (outbound only).
+  // From the latest report block about the stream.
   bool has_report = false;
   uint8_t fraction_lost = 0;
   int32_t packets_lost = 0;
+  int64_t rtt_ms = -1;
+  int clock_rate = 90000;
 };
 
 // A Plan B peer connection over one BUNDLE DTLS-SRTP transport. Lives on the
@@ -146,7 +149,7 @@ class PeerConnection : public PeerConnectionInterface {
                         cricket::DtlsTransportState dtls);
   void OnRtpReceived(rtc::ArrayView<const uint8_t> packet, int64_t arrival_us);
   void OnRtcpReceived(rtc::ArrayView<const uint8_t> packet, int64_t arrival_us);
-  void CountFeedback(rtc::ArrayView<const uint8_t> compound);
+  void StartRtcpTimer();
   void ReportIceState(IceConnectionState state);
 
   rtc::Thread* const signaling_thread_;
@@ -204,9 +207,31 @@ class PeerConnection : public PeerConnectionInterface {
   mutable std::mutex media_mutex_;
   std::function<void(rtc::ArrayView<const uint8_t>)> rtcp_callback_;
   std::map<uint32_t, RtpStreamCounters> sent_streams_;
-  // Clock rate of each remote SSRC, from the remote description.
+  // Clock rate of each SSRC, from the descriptions.
+  std::map<uint32_t, int> local_clock_rates_;
   std::map<uint32_t, int> remote_clock_rates_;
   const std::unique_ptr<ReceiveStatistics> receive_statistics_;
+
+  // The far end's feedback about our streams, for the statistics.
+  class FeedbackCounter : public RtcpFeedbackObserver {
+   public:
+    explicit FeedbackCounter(PeerConnection* connection)
+        : connection_(connection) {}
+    void OnNack(uint32_t media_ssrc,
+                const std::vector<uint16_t>& sequence_numbers) override;
+    void OnKeyFrameRequest(uint32_t media_ssrc, bool fir) override;
+    void OnReportBlock(uint32_t media_ssrc,
+                       const rtcp::ReportBlock& block,
+                       int64_t rtt_ms) override;
+
+   private:
+    RtpStreamCounters* Find(uint32_t ssrc);
+    PeerConnection* const connection_;
+  };
+  FeedbackCounter feedback_counter_{this};
+  // Reports about what we receive and send, once a second.
+  std::unique_ptr<RtcpTransceiver> rtcp_;
+  bool rtcp_timer_started_ = false;
 };
 
 }  // namespace webrtc

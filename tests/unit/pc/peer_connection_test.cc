@@ -157,7 +157,7 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
     outbound = &stats->cast_to<RTCOutboundRTPStreamStats>();
     if (outbound->nack_count.ValueOrDefault(0) == 1)
       break;
-    at_a.Wait();
+    rtc::Event(false, false).Wait(20);
   }
   EXPECT_EQ(2u, *outbound->packets_sent);
   EXPECT_EQ(1u, *outbound->nack_count);
@@ -174,12 +174,31 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
   }
   EXPECT_EQ(1, pairs);
 
+  // Once a second each side reports; A's SR echoed in B's RR gives A the
+  // round-trip time of its stream.
+  bool have_rtt = false;
+  rtc::Event tick(false, false);
+  for (uint16_t seq = 3; seq < 60 && !have_rtt; ++seq) {
+    a.impl()->SendRtpPacket(MakeRtp(a_video_ssrc, seq));
+    tick.Wait(100);
+    const RTCStats* stats = GetStats(a.pc())->Get("RTCOutboundRTPVideoStream_" +
+                                                  std::to_string(a_video_ssrc));
+    const auto& out = stats->cast_to<RTCOutboundRTPStreamStats>();
+    have_rtt = out.goog_rtt.is_defined();
+    if (have_rtt) {
+      EXPECT_LT(*out.goog_rtt, 100.0);  // loopback
+      EXPECT_EQ(0.0, *out.fraction_lost);
+    }
+  }
+  EXPECT_TRUE(have_rtt);
+
   rtc::scoped_refptr<const RTCStatsReport> b_report = GetStats(b.pc());
   ASSERT_TRUE(b_report);
   const RTCStats* inbound =
       b_report->Get("RTCInboundRTPVideoStream_" + std::to_string(a_video_ssrc));
   ASSERT_TRUE(inbound);
-  EXPECT_EQ(2u, *inbound->cast_to<RTCInboundRTPStreamStats>().packets_received);
+  EXPECT_LE(2u, *inbound->cast_to<RTCInboundRTPStreamStats>().packets_received);
+  EXPECT_EQ(0, *inbound->cast_to<RTCInboundRTPStreamStats>().packets_lost);
   EXPECT_EQ("a-video", *b_report->Get("RTCMediaStreamTrack_receiver_a-video")
                             ->cast_to<RTCMediaStreamTrackStats>()
                             .track_identifier);

@@ -1,0 +1,121 @@
+#ifndef MODULES_RTP_RTCP_SOURCE_RTCP_TRANSCEIVER_H_
+#define MODULES_RTP_RTCP_SOURCE_RTCP_TRANSCEIVER_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/array_view.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/report_block.h"
+
+namespace webrtc {
+
+class Clock;
+class ReceiveStatistics;
+class Transport;
+
+// What the far end's RTCP says about our streams.
+class RtcpFeedbackObserver {
+ public:
+  virtual ~RtcpFeedbackObserver() = default;
+  virtual void OnNack(uint32_t media_ssrc,
+                      const std::vector<uint16_t>& sequence_numbers) {}
+  // PLI (fir false) or FIR (fir true).
+  virtual void OnKeyFrameRequest(uint32_t media_ssrc, bool fir) {}
+  // rtt_ms is -1 when the block echoes no sender report of ours.
+  virtual void OnReportBlock(uint32_t media_ssrc,
+                             const rtcp::ReportBlock& block,
+                             int64_t rtt_ms) {}
+  virtual void OnRemb(int64_t bitrate_bps, const std::vector<uint32_t>& ssrcs) {
+  }
+};
+
+// The RTCP of one transport: compound reports (SR while we send, else RR,
+// with report blocks and SDES CNAME), feedback messages on request, and the
+// far end's RTCP read back into observer calls and round-trip times
+// (RFC 3550 6.4). The owner calls SendCompoundPacket about once a second.
+// Thread-safe; observer calls are made without the lock held.
+class RtcpTransceiver {
+ public:
+  struct Config {
+    Clock* clock = nullptr;
+    Transport* outgoing_transport = nullptr;
+    // Report blocks come from here; may be null.
+    ReceiveStatistics* receive_statistics = nullptr;
+    RtcpFeedbackObserver* observer = nullptr;
+    // Sender SSRC of reports and feedback while no stream of ours sends.
+    uint32_t feedback_ssrc = 1;
+    std::string cname;
+  };
+
+  explicit RtcpTransceiver(const Config& config);
+  ~RtcpTransceiver();
+  RtcpTransceiver(const RtcpTransceiver&) = delete;
+  RtcpTransceiver& operator=(const RtcpTransceiver&) = delete;
+
+  // Counts of a stream we send, for its SR; the RTP timestamp is the one
+  // of the packet last sent, at `send_time_ms`.
+  void SetSenderInfo(uint32_t ssrc,
+                     uint32_t packets,
+                     uint32_t octets,
+                     uint32_t rtp_timestamp,
+                     int64_t send_time_ms,
+                     int clock_rate);
+  void RemoveSender(uint32_t ssrc);
+
+  // A compound packet from the far end (decrypted). False when it does not
+  // parse; the parts before the broken one have taken effect.
+  bool ReceivePacket(rtc::ArrayView<const uint8_t> packet);
+
+  bool SendCompoundPacket();
+  bool SendNack(uint32_t media_ssrc, const std::vector<uint16_t>& ids);
+  bool SendPli(uint32_t media_ssrc);
+  bool SendFir(uint32_t media_ssrc);
+  bool SendRemb(int64_t bitrate_bps, const std::vector<uint32_t>& ssrcs);
+
+  // The blocks of the last compound packet sent, by source.
+  std::map<uint32_t, rtcp::ReportBlock> last_sent_report_blocks() const;
+  // The last round-trip time measured on a stream of ours; -1 when none.
+  int64_t rtt_ms(uint32_t ssrc) const;
+  uint64_t malformed_packets() const;
+
+ private:
+  struct SenderInfo {
+    uint32_t packets = 0;
+    uint32_t octets = 0;
+    uint32_t rtp_timestamp = 0;
+    int64_t send_time_ms = 0;
+    int clock_rate = 90000;
+  };
+  struct RemoteSenderReport {
+    uint32_t compact_ntp = 0;  // middle 32 bits of its NTP time
+    int64_t arrival_ms = 0;
+  };
+
+  uint64_t NtpNow() const;
+  uint32_t SenderSsrcLocked() const;
+  bool Send(const std::vector<uint8_t>& packet);
+  void HandleReportBlocksLocked(
+      const std::vector<rtcp::ReportBlock>& blocks,
+      std::vector<std::pair<rtcp::ReportBlock, int64_t>>* out);
+
+  const Config config_;
+  // NTP time at the clock's zero, so NTP and the clock share one base.
+  const uint64_t ntp_offset_ms_;
+
+  mutable std::mutex mutex_;
+  std::map<uint32_t, SenderInfo> senders_;
+  std::map<uint32_t, RemoteSenderReport> remote_reports_;
+  std::map<uint32_t, int64_t> rtt_ms_;
+  std::map<uint32_t, rtcp::ReportBlock> last_sent_blocks_;
+  uint8_t fir_sequence_number_ = 0;
+  uint64_t malformed_packets_ = 0;
+};
+
+}  // namespace webrtc
+
+#endif  // MODULES_RTP_RTCP_SOURCE_RTCP_TRANSCEIVER_H_
