@@ -110,6 +110,15 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
   offer->ToString(&offer_text);
   EXPECT_EQ(std::string::npos, offer_text.find("a=candidate"));
   EXPECT_NE(std::string::npos, offer_text.find("msid:LocalStream a-video"));
+  // One BUNDLE transport, one set of credentials in every section.
+  const size_t first_ufrag = offer_text.find("a=ice-ufrag:");
+  const size_t second_ufrag = offer_text.find("a=ice-ufrag:", first_ufrag + 1);
+  ASSERT_NE(std::string::npos, second_ufrag);
+  EXPECT_EQ(
+      offer_text.substr(first_ufrag,
+                        offer_text.find('\r', first_ufrag) - first_ufrag),
+      offer_text.substr(second_ufrag,
+                        offer_text.find('\r', second_ufrag) - second_ufrag));
 
   ASSERT_TRUE(Negotiate(&a, &b));
   ASSERT_TRUE(a.WaitConnected());
