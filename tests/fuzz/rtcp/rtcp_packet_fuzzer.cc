@@ -14,6 +14,8 @@
 #include "modules/rtp_rtcp/source/rtcp_packet/remb.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/sdes.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/sender_report.h"
+#include "modules/rtp_rtcp/source/rtcp_transceiver.h"
+#include "system_wrappers/include/clock.h"
 
 namespace webrtc {
 namespace rtcp {
@@ -43,6 +45,16 @@ void TryParse(const CommonHeader& header) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace webrtc::rtcp;  // NOLINT
+  // The receive side of a connection's RTCP, with a stream of ours that
+  // report blocks may name.
+  static webrtc::RtcpTransceiver* transceiver = [] {
+    webrtc::RtcpTransceiver::Config config;
+    config.clock = webrtc::Clock::GetRealTimeClock();
+    auto* created = new webrtc::RtcpTransceiver(config);
+    created->SetSenderInfo(1, 10, 1000, 0, 0, 90000);
+    return created;
+  }();
+  transceiver->ReceivePacket(rtc::ArrayView<const uint8_t>(data, size));
   const uint8_t* pos = data;
   const uint8_t* end = data + size;
   while (pos && pos < end) {
