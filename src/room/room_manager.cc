@@ -44,6 +44,21 @@ bool IsFatalAuthCode(int code) {
   }
 }
 
+// The session hands its track records over with the call; they are freed
+// when the handling is done.
+class OwnedTrackList {
+ public:
+  explicit OwnedTrackList(const std::list<ZVTrackInfo*>& tracks)
+      : tracks_(tracks) {}
+  ~OwnedTrackList() {
+    for (ZVTrackInfo* track : tracks_)
+      DeleteTrackInfo(track);
+  }
+
+ private:
+  const std::list<ZVTrackInfo*>& tracks_;
+};
+
 int StateValue(ZVConnectionState state) {
   return static_cast<int>(state);
 }
@@ -680,6 +695,7 @@ void RoomManager::OnJoinResponse(const std::string& node_info,
                                  const std::list<std::string>& merge_jobs,
                                  const std::string& rtpcaps) {
   constexpr char kName[] = "zelvo::RoomManager::OnJoinResponse";
+  const OwnedTrackList owned(tracks);
   RTC_LOG(LS_INFO) << kName << " code:" << code << ", err str:" << error
                    << ", rpc id:" << rpc_id << ", user size:" << players.size()
                    << ", tracks size:" << tracks.size()
@@ -805,6 +821,7 @@ void RoomManager::OnUserLeaveResponse(const std::string& user_id) {
 void RoomManager::OnRemoteAddTracksResponse(
     const std::list<ZVTrackInfo*>& tracks) {
   RTC_LOG(LS_INFO) << "zelvo::RoomManager::OnRemoteAddTracksResponse";
+  const OwnedTrackList owned(tracks);
   AddRemoteTracks(tracks);
 }
 

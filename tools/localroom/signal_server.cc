@@ -104,7 +104,8 @@ static const lws_protocols kProtocols[] = {
     {"lws-mirror-protocol", Callback, sizeof(void*), 0, 0, nullptr, 0},
     {nullptr, nullptr, 0, 0, 0, nullptr, 0}};
 
-SignalServer::SignalServer(const Options& options) {
+SignalServer::SignalServer(const Options& options)
+    : read_token_(options.read_token) {
   lws_context_creation_info info;
   memset(&info, 0, sizeof(info));
   info.port = options.port;
@@ -412,11 +413,16 @@ void SignalServer::OnCommand(Connection* connection,
 void SignalServer::HandleAuth(Connection* connection,
                               const Json::Value& message) {
   const std::string token = Text(message, "token");
-  size_t colon = token.find(':');
-  const std::string room =
-      colon == std::string::npos ? "default" : token.substr(0, colon);
-  const std::string user =
-      colon == std::string::npos ? token : token.substr(colon + 1);
+  std::string room;
+  std::string user;
+  if (read_token_) {
+    if (!read_token_(token, &room, &user))
+      user.clear();
+  } else {
+    size_t colon = token.find(':');
+    room = colon == std::string::npos ? "default" : token.substr(0, colon);
+    user = colon == std::string::npos ? token : token.substr(colon + 1);
+  }
   Json::Value answer(Json::objectValue);
   answer["rpcid"] = Text(message, "rpcid");
   if (token.empty() || user.empty() || auth_code_ != 0) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,11 @@ class SignalServer {
     int port = 0;  // 0: any free port.
     std::string certificate_path;
     std::string private_key_path;
+    // Reads an access token into its room and user, false for a token to
+    // refuse; without it a token is "room:user".
+    std::function<
+        bool(const std::string& token, std::string* room, std::string* user)>
+        read_token;
   };
 
   // A frame a connection sent, as the server read it.
@@ -141,6 +147,8 @@ class SignalServer {
   std::vector<Received> received_;
   std::map<std::string, int> answer_delays_;
   int auth_code_ = 0;
+  const std::function<bool(const std::string&, std::string*, std::string*)>
+      read_token_;
   bool quiet_ = false;
   bool drop_ = false;
   std::vector<std::pair<std::string, std::string>> pushes_;

@@ -16,6 +16,7 @@
 #include "src/room/room_service_client.h"
 #include "tests/unit/room/fake_signal_session.h"
 #include "tests/unit/room/https_test_server.h"
+#include "tests/unit/room/recording_client_listener.h"
 #include "tools/localroom/room_service/room_service.h"
 
 namespace zelvo {
@@ -28,6 +29,7 @@ namespace {
 
 using localroom::RoomService;
 using test::FakeSignalSession;
+using test::RecordingListener;
 
 // The room service every room manager of this program talks to: the
 // settings are read once, so it is started before the first test.
@@ -55,88 +57,6 @@ class RoomServiceEnvironment : public ::testing::Environment {
 RoomServiceEnvironment* RoomServiceEnvironment::instance =
     static_cast<RoomServiceEnvironment*>(
         ::testing::AddGlobalTestEnvironment(new RoomServiceEnvironment()));
-
-std::string ThreadName() {
-  char name[32] = {0};
-  pthread_getname_np(pthread_self(), name, sizeof(name));
-  return name;
-}
-
-// Writes every callback as one line and checks its thread.
-class RecordingListener : public ZVClientEventListener {
- public:
-  void OnConnectionStateChanged(
-      ZVConnectionState state,
-      const ZVConnectionDisconnectedInfo* info) override {
-    std::string line = "state " + std::to_string(static_cast<int>(state));
-    if (info) {
-      line += " " + std::to_string(info->reason) + " " +
-              std::to_string(info->error_code) + " " + info->error_message;
-    }
-    Add(line);
-  }
-  void OnUserJoined(const std::string& user_id,
-                    const std::string& user_data) override {
-    Add("joined " + user_id + " " + user_data);
-  }
-  void OnUserLeft(const std::string& user_id) override {
-    Add("left " + user_id);
-  }
-  void OnUserReconnecting(const std::string& user_id) override {
-    Add("reconnecting " + user_id);
-  }
-  void OnUserReconnected(const std::string& user_id) override {
-    Add("reconnected " + user_id);
-  }
-  void OnUserPublished(const std::string& user_id,
-                       const std::list<ZVRemoteTrack*>& tracks) override {
-    Add("published " + user_id + Ids(tracks));
-  }
-  void OnUserUnpublished(const std::string& user_id,
-                         const std::list<ZVRemoteTrack*>& tracks) override {
-    Add("unpublished " + user_id + Ids(tracks));
-  }
-  void OnSubscribed(const std::string&,
-                    const std::list<ZVRemoteAudioTrack*>&,
-                    const std::list<ZVRemoteVideoTrack*>&) override {}
-  void OnMessageReceived(const ZVCustomMessage& message) override {
-    Add("message " + message.user_id + " " + message.content);
-  }
-  void OnMediaRelayStateChanged(const std::string& room, int state) override {
-    Add("relay " + room + " " + std::to_string(state));
-  }
-
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-  // Waits until `count` lines arrived (or 8 s passed).
-  std::vector<std::string> WaitFor(size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cond_.wait_for(lock, std::chrono::seconds(8),
-                   [&] { return lines_.size() >= count; });
-    return lines_;
-  }
-  bool all_on_engine = true;
-
- private:
-  static std::string Ids(const std::list<ZVRemoteTrack*>& tracks) {
-    std::string ids;
-    for (ZVRemoteTrack* track : tracks)
-      ids += " " + track->GetTrackID();
-    return ids;
-  }
-  void Add(const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (ThreadName() != "ZVSignalEngine")
-      all_on_engine = false;
-    lines_.push_back(line);
-    cond_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<std::string> lines_;
-};
 
 ZVTrackInfo Track(const std::string& id,
                   const std::string& user,
@@ -176,15 +96,19 @@ class RoomManagerTest : public ::testing::Test {
     DrainEngine();
     ASSERT_EQ(1u, session_->joins().size());
   }
+  // The session hands heap records over with the call, as the real one.
+  static std::list<ZVTrackInfo*> HeapCopies(
+      const std::vector<ZVTrackInfo>& tracks) {
+    std::list<ZVTrackInfo*> copies;
+    for (const ZVTrackInfo& track : tracks)
+      copies.push_back(CloneTrackInfo(&track));
+    return copies;
+  }
   void AnswerAuth(int code,
                   const std::list<ZVRemoteUserInfo>& players,
                   const std::vector<ZVTrackInfo>& tracks) {
-    std::list<ZVTrackInfo*> pointers;
-    std::vector<ZVTrackInfo> copies = tracks;
-    for (ZVTrackInfo& track : copies)
-      pointers.push_back(&track);
     room_->OnJoinResponse("node", code, code ? "refused" : "", "rpc", players,
-                          pointers, {}, {}, {}, {}, "{}");
+                          HeapCopies(tracks), {}, {}, {}, {}, "{}");
   }
 
   RecordingListener listener_;
@@ -218,8 +142,9 @@ TEST_F(RoomManagerTest, JoinReportsUsersTracksAndStateInOrder) {
 
   // Arrivals, messages and departures.
   room_->OnUserJoinResponse("carol", "c");
-  ZVTrackInfo carol = Track("cv", "carol", "screen");  // not "video": audio
-  room_->OnRemoteAddTracksResponse({&carol});
+  // A kind other than "video" arriving later is an audio track.
+  room_->OnRemoteAddTracksResponse(
+      HeapCopies({Track("cv", "carol", "screen")}));
   room_->OnRecvMessageResponse({"m1", "carol", "hello", 5});
   room_->OnRemoteRemoveTracksResponse({"bv", "ba"});
   room_->OnUserLeaveResponse("bob");

@@ -1,6 +1,11 @@
 // zvrtc-localroom: the local room server on loopback.
 //
 //   zvrtc-localroom [--dir DIR] [--bind ADDRESS] [--signal-port PORT]
+//                   [--service-port PORT]
+//
+// The room service (auth and relay-token requests) and the telemetry
+// endpoint answer HTTPS on the service port (default 8443), the signalling
+// server WSS on the signal port.
 //
 // At first start it makes a CA and a server certificate for localhost and
 // the bind address in DIR (default ./localroom-data); clients trust it
@@ -19,8 +24,12 @@
 #include <string>
 #include <thread>
 
+#include <httplib.h>
+
 #include "tools/localroom/certificate_authority.h"
+#include "tools/localroom/room_service/room_service.h"
 #include "tools/localroom/signal_server.h"
+#include "tools/localroom/telemetry/telemetry_endpoint.h"
 
 namespace {
 
@@ -73,6 +82,7 @@ int main(int argc, char** argv) {
   std::string dir = "localroom-data";
   std::string bind = "127.0.0.1";
   int signal_port = 8444;
+  int service_port = 8443;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!strcmp(argv[i], "--dir"))
       dir = argv[i + 1];
@@ -80,6 +90,8 @@ int main(int argc, char** argv) {
       bind = argv[i + 1];
     else if (!strcmp(argv[i], "--signal-port"))
       signal_port = atoi(argv[i + 1]);
+    else if (!strcmp(argv[i], "--service-port"))
+      service_port = atoi(argv[i + 1]);
     else {
       fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
@@ -89,22 +101,51 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot make the certificates in %s\n", dir.c_str());
     return 1;
   }
+  zelvo::localroom::RoomService::Config service_config;
+  service_config.signaling_url =
+      "wss://" + bind + ":" + std::to_string(signal_port);
+  service_config.room_server_ips = {bind};
+  zelvo::localroom::RoomService room_service(service_config);
+
   zelvo::localroom::SignalServer::Options options;
   options.bind_address = bind;
   options.port = signal_port;
   options.certificate_path = dir + "/server.pem";
   options.private_key_path = dir + "/server.key";
+  options.read_token = [&room_service](const std::string& token,
+                                       std::string* room, std::string* user) {
+    zelvo::localroom::RoomService::AccessClaims claims;
+    if (!room_service.VerifyAccessToken(token, &claims))
+      return false;
+    *room = claims.room_name;
+    *user = claims.user_id;
+    return true;
+  };
   zelvo::localroom::SignalServer server(options);
   if (!server.started()) {
     fprintf(stderr, "cannot listen on %s:%d\n", bind.c_str(), signal_port);
     return 1;
   }
-  printf("signalling wss://%s:%d/ (CA %s/ca.pem)\n", bind.c_str(),
-         server.port(), dir.c_str());
+
+  zelvo::localroom::TelemetryEndpoint telemetry;
+  httplib::SSLServer https(options.certificate_path.c_str(),
+                           options.private_key_path.c_str());
+  room_service.Register(&https);
+  telemetry.Register(&https);
+  if (!https.is_valid() || !https.bind_to_port(bind.c_str(), service_port)) {
+    fprintf(stderr, "cannot listen on %s:%d\n", bind.c_str(), service_port);
+    return 1;
+  }
+  std::thread https_thread([&https] { https.listen_after_bind(); });
+
+  printf("signalling wss://%s:%d/ room service https://%s:%d/ (CA %s/ca.pem)\n",
+         bind.c_str(), server.port(), bind.c_str(), service_port, dir.c_str());
   fflush(stdout);
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
   while (!g_stop)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  https.stop();
+  https_thread.join();
   return 0;
 }
