@@ -1,17 +1,12 @@
 #include "modules/audio_device/audio_device_dummy.h"
 
 #include <string.h>
-#include <time.h>
 
 #include "rtc_base/logging.h"
 #include "rtc_base/ref_counted_object.h"
 #include "rtc_base/time_utils.h"
 
 namespace webrtc {
-namespace {
-constexpr int64_t kBlockUs = AudioDeviceModuleBase::kBlockMs * 1000;
-}  // namespace
-
 rtc::scoped_refptr<AudioDeviceDummy> AudioDeviceDummy::Create(
     const std::string& capture_file,
     const std::string& playout_file) {
@@ -40,21 +35,6 @@ std::vector<AudioDeviceModuleBase::Device> AudioDeviceDummy::ListDevices(
     bool playout) {
   return {playout ? Device{"Dummy playout", "dummy-sink"}
                   : Device{"Dummy capture", "dummy-source"}};
-}
-
-void AudioDeviceDummy::WaitForNextBlock(int64_t* next_us) {
-  const int64_t now_us = rtc::TimeMicros();
-  if (*next_us == 0 || now_us - *next_us > kBlockUs) {
-    *next_us = now_us + kBlockUs;
-    return;
-  }
-  const int64_t wait_us = *next_us - now_us;
-  if (wait_us > 0) {
-    struct timespec delay = {static_cast<time_t>(wait_us / 1000000),
-                             static_cast<long>((wait_us % 1000000) * 1000)};
-    nanosleep(&delay, nullptr);
-  }
-  *next_us += kBlockUs;
 }
 
 bool AudioDeviceDummy::OpenCapture(const std::string& device, int channels) {

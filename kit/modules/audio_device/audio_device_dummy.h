@@ -39,10 +39,6 @@ class AudioDeviceDummy : public AudioDeviceModuleBase {
   void ClosePlayout() override;
 
  private:
-  // Sleeps until |*next_us|, then moves it one block on. A late thread
-  // catches up without bursts beyond one block.
-  static void WaitForNextBlock(int64_t* next_us);
-
   const std::string capture_file_;
   const std::string playout_file_;
   int capture_channels_ = 1;

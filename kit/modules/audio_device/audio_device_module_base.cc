@@ -1,10 +1,12 @@
 #include "modules/audio_device/audio_device_module_base.h"
 
 #include <string.h>
+#include <time.h>
 
 #include <vector>
 
 #include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
 
 namespace webrtc {
 
@@ -15,6 +17,22 @@ namespace {
 constexpr size_t kFramesPerBlock = AudioDeviceModuleBase::kSampleRateHz / 1000 *
                                    AudioDeviceModuleBase::kBlockMs;
 }  // namespace
+
+void AudioDeviceModuleBase::WaitForNextBlock(int64_t* next_us) {
+  const int64_t block_us = kBlockMs * 1000;
+  const int64_t now_us = rtc::TimeMicros();
+  if (*next_us == 0 || now_us - *next_us > block_us) {
+    *next_us = now_us + block_us;
+    return;
+  }
+  const int64_t wait_us = *next_us - now_us;
+  if (wait_us > 0) {
+    struct timespec delay = {static_cast<time_t>(wait_us / 1000000),
+                             static_cast<long>((wait_us % 1000000) * 1000)};
+    nanosleep(&delay, nullptr);
+  }
+  *next_us += block_us;
+}
 
 AudioDeviceModuleBase::AudioDeviceModuleBase() = default;
 

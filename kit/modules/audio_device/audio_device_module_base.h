@@ -86,6 +86,10 @@ class AudioDeviceModuleBase : public AudioDeviceModule {
   // Stops both threads; derived destructors call it before their streams go.
   void StopAll();
 
+  // Sleeps until |*next_us|, then moves it one block on; a thread that fell
+  // behind by more than a block starts afresh instead of bursting.
+  static void WaitForNextBlock(int64_t* next_us);
+
  private:
   static int32_t CopyDeviceName(const std::vector<Device>& devices,
                                 uint16_t index,

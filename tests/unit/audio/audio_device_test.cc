@@ -266,9 +266,8 @@ TEST(AudioDevicePulseTest, EnumeratesAndStreamsThroughNullDevices) {
   EXPECT_EQ(0, adm->SetRecordingDevice(AudioDeviceModule::kDefaultDevice));
   RunBothDirections(adm.get());
   EXPECT_GE(transport.captured.load(), 10);
-  // The null sink takes its data in large chunks: after the first few
-  // blocks fill the stream, playout waits for it.
-  EXPECT_GE(transport.played.load(), 3);
+  // Playout keeps its own clock whatever the sink takes.
+  EXPECT_GE(transport.played.load(), 20);
   EXPECT_EQ(transport.played.load(), observer.rendered.load());
   EXPECT_EQ(1234, transport.first_sample.load());
 }
