@@ -190,8 +190,9 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
   for (uint16_t seq = 3; seq < 60 && !have_rtt; ++seq) {
     a.impl()->SendRtpPacket(MakeRtp(a_video_ssrc, seq));
     tick.Wait(100);
-    const RTCStats* stats = GetStats(a.pc())->Get("RTCOutboundRTPVideoStream_" +
-                                                  std::to_string(a_video_ssrc));
+    rtc::scoped_refptr<const RTCStatsReport> latest = GetStats(a.pc());
+    const RTCStats* stats = latest->Get("RTCOutboundRTPVideoStream_" +
+                                        std::to_string(a_video_ssrc));
     const auto& out = stats->cast_to<RTCOutboundRTPStreamStats>();
     have_rtt = out.goog_rtt.is_defined();
     if (have_rtt) {
