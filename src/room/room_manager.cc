@@ -9,10 +9,10 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/qos/qos_manager.h"
-#include "src/room/field_trial_switches.h"
 #include "src/room/room_service_client.h"
 #include "src/room/room_token.h"
 #include "src/room/zv_remote_track_impl.h"
+#include "src/rtc/field_trial_switches.h"
 #include "src/rtc/peer_connection_manager.h"
 #include "src/signal/signal_error_codes.h"
 #include "src/signal/signal_node.h"
@@ -953,8 +953,10 @@ void RoomManager::RecordPlatformEvent(PlatformEventType type,
     }
     case kNetworkChange: {
       const auto* info = static_cast<const NetworkInfo*>(record);
+      const int32_t previous = network_type();
       set_network_type(info->type);
-      qos.ReportNetworkChange(*info);
+      if (previous != info->type)
+        qos.ReportNetworkChange(*info);
       return;
     }
     case kApiFired: {

@@ -14,7 +14,7 @@
 
 #include "gtest/gtest.h"
 #include "rtc_base/event.h"
-#include "src/room/field_trial_switches.h"
+#include "src/rtc/field_trial_switches.h"
 #include "src/room/room_manager.h"
 #include "system_wrappers/include/field_trial.h"
 #include "tests/unit/room/recording_client_listener.h"

@@ -1,4 +1,4 @@
-#include "src/room/field_trial_switches.h"
+#include "src/rtc/field_trial_switches.h"
 
 #include <mutex>
 

@@ -1,12 +1,13 @@
-#ifndef SRC_ROOM_FIELD_TRIAL_SWITCHES_H_
-#define SRC_ROOM_FIELD_TRIAL_SWITCHES_H_
+#ifndef SRC_RTC_FIELD_TRIAL_SWITCHES_H_
+#define SRC_RTC_FIELD_TRIAL_SWITCHES_H_
 
 #include <string>
 
 namespace zelvo {
 
 // The library's behaviour switches in the kit's process-wide field-trial
-// text ("Name/Value/" entries). Every rewrite runs under one process-wide
+// text ("Name/Value/" entries); the room manager's switch setters and the
+// signalling managers set them here. Every rewrite runs under one process-wide
 // lock and installs a whole new text, so the kit, which may look a switch up
 // on any of its threads, never sees a text being changed.
 class FieldTrialSwitches {
@@ -38,4 +39,4 @@ class FieldTrialSwitches {
 
 }  // namespace zelvo
 
-#endif  // SRC_ROOM_FIELD_TRIAL_SWITCHES_H_
+#endif  // SRC_RTC_FIELD_TRIAL_SWITCHES_H_
