@@ -310,9 +310,11 @@ void CWebSocket::WSSWorkThread() {
     LwsContextGate::Get().HandshakeStarted();
     handshake_in_flight_ = true;
   }
-  if (!lws_client_connect_via_info(&connect) && !reported_) {
-    // The library refused the request before any callback.
-    FailAttempt("connect request refused");
+  if (!lws_client_connect_via_info(&connect)) {
+    EndHandshake();
+    // The library refused the request, possibly before any callback.
+    if (!reported_)
+      FailAttempt("connect request refused");
   }
 
   RunServiceLoop(context);

@@ -1,0 +1,235 @@
+#include "src/signal/signal_manager.h"
+
+#include <vector>
+
+#include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
+#include "src/rtc/signal_callback.h"
+#include "src/rtc/user_track_record_callback.h"
+#include "src/rtc/zv_track_internal.h"
+#include "src/signal/sdp_synthesis.h"
+
+namespace zelvo {
+
+namespace {
+
+constexpr char kRsFecTrial[] = "WebRTC-RSFEC-01";
+constexpr char kRsFecAdvertisedTrial[] = "WebRTC-RSFEC-01-Advertised";
+
+std::mutex& SetterLock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
+
+SignalManager::FieldTrialSetter& Setter() {
+  static SignalManager::FieldTrialSetter* setter =
+      new SignalManager::FieldTrialSetter();
+  return *setter;
+}
+
+// One xorshift64* draw from a state seeded with the microsecond clock.
+int DrawStamp() {
+  uint64_t state = static_cast<uint64_t>(rtc::TimeMicros());
+  if (state == 0)
+    state = 0x9E3779B97F4A7C15ull;
+  state ^= state >> 12;
+  state ^= state << 25;
+  state ^= state >> 27;
+  uint64_t output = state * 0x2545F4914F6CDD1Dull;
+  return static_cast<int>(static_cast<uint32_t>(output));
+}
+
+}  // namespace
+
+void SignalManager::SetFieldTrialSetter(FieldTrialSetter setter) {
+  std::lock_guard<std::mutex> lock(SetterLock());
+  Setter() = std::move(setter);
+}
+
+SignalManager::SignalManager(ISignalInterface* session,
+                             ISignalCallback* peer_connection,
+                             IUserTrackRecordCallback* records,
+                             std::shared_ptr<rtc::TaskQueue> callback_queue,
+                             bool publisher)
+    : thread_(rtc::Thread::Create()),
+      event0_(false, false),
+      event1_(false, false),
+      session_(session),
+      peer_connection_(peer_connection),
+      records_(records),
+      callback_queue_(std::move(callback_queue)),
+      publisher_(publisher),
+      stamp_(DrawStamp()) {}
+
+SignalManager::~SignalManager() {
+  callback_queue_.reset();
+  thread_.reset();
+}
+
+void SignalManager::SetTransportPolicy(int policy) {
+  static const char* const kPolicies[] = {"forceUdp", "forceTcp", "preferUdp"};
+  RTC_LOG(LS_INFO) << "zelvo::SignalManager::SetTransportPolicy  new policy:"
+                   << policy;
+  if (policy < 0 || policy > 2)
+    return;
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  transport_policy_ = kPolicies[policy];
+}
+
+std::string SignalManager::transport_policy() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return transport_policy_;
+}
+
+void SignalManager::SetClientEventListener(ZVClientEventListener* listener) {
+  client_listener_ = listener;
+}
+
+void SignalManager::SetNetworkQualityListener(
+    ZVNetworkQualityListener* listener) {
+  quality_listener_ = listener;
+}
+
+void SignalManager::SetUserId(const std::string& user_id) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  user_id_ = user_id;
+}
+
+std::string SignalManager::GetUserId() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return user_id_;
+}
+
+void SignalManager::SetPCId(const std::string& pc_id) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  RTC_LOG(LS_INFO) << "zelvo::SignalManager::SetPCId  old pc id:" << pc_id_
+                   << ", new pc id:" << pc_id;
+  pc_id_ = pc_id;
+}
+
+std::string SignalManager::GetPCId() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return pc_id_;
+}
+
+bool SignalManager::HasPCId() {
+  return !GetPCId().empty();
+}
+
+bool SignalManager::IsRestartingIce() {
+  return restarting_ice_;
+}
+
+void SignalManager::UpdateRtpCaps(const std::string& rtpcaps) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    rtpcaps_ = rtpcaps;
+  }
+  if (rtpcaps.find("sendRsFecPayloadType") != std::string::npos)
+    return;
+  FieldTrialSetter setter;
+  {
+    std::lock_guard<std::mutex> lock(SetterLock());
+    setter = Setter();
+  }
+  if (setter) {
+    setter(kRsFecTrial, false);
+    setter(kRsFecAdvertisedTrial, false);
+  }
+  RTC_LOG(LS_INFO) << "zelvo::SignalManager::UpdateRtpCaps disable fec for "
+                      "server reason.";
+}
+
+void SignalManager::SetRemoteParameters(const std::string& rtpcaps,
+                                        const std::string& ice_parameters,
+                                        const std::string& ice_candidates,
+                                        const std::string& dtls_parameters) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  if (!rtpcaps.empty())
+    rtpcaps_ = rtpcaps;
+  ice_parameters_ = ice_parameters;
+  ice_candidates_ = ice_candidates;
+  dtls_parameters_ = dtls_parameters;
+}
+
+std::string SignalManager::NextRpcId() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return std::to_string(++rpc_counter_);
+}
+
+void SignalManager::SetRtpParameters(const std::string& rtp_parameters) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  rtp_parameters_ = rtp_parameters;
+}
+
+void SignalManager::SetIceParameters(const std::string& ice_parameters,
+                                     const std::string& ice_candidates) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  ice_parameters_ = ice_parameters;
+  ice_candidates_ = ice_candidates;
+}
+
+int SignalManager::GetIceConnectionState() {
+  return ice_state_;
+}
+
+bool SignalManager::StartThread(const std::string& name) {
+  thread_->SetName(name, this);
+  return thread_->Start();
+}
+
+void SignalManager::StopThread() {
+  thread_->Stop();
+}
+
+const char* SignalManager::IceStateName(int state) {
+  static const char* const kNames[] = {"New",       "Checking", "Connected",
+                                       "Completed", "Failed",   "Disconnected",
+                                       "Closed",    "Max"};
+  return state >= 0 && state <= 7 ? kNames[state] : "";
+}
+
+std::string SignalManager::CreateOfferAnswerSdp() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  if (peer_connection_) {
+    if (publisher_) {
+      // The answer is set against an offer of our own.
+      if (!peer_connection_->HasLocalSdp())
+        peer_connection_->OnRequestOffer(false, false);
+    } else {
+      peer_connection_->CreatePeerConnection(false);
+    }
+  }
+  SdpSynthesisInput input{publisher_, rtpcaps_, ice_parameters_,
+                          ice_candidates_, dtls_parameters_};
+  std::string sdp = SdpSynthesis::CreateOfferAnswerSdp(input);
+  rtp_parameters_.clear();
+  return sdp;
+}
+
+std::string SignalManager::CreateOffer() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  std::vector<RemoteTrackSdpRecord> tracks;
+  if (records_) {
+    for (const auto& entry : records_->GetTrackRecords(kRemoteRecords)) {
+      if (!entry.second)
+        continue;
+      const ZVTrackInfo* info = entry.second->GetTrackInfo();
+      tracks.push_back({info->track_id, info->kind, info->rtp_params});
+    }
+  }
+  if (tracks.empty()) {
+    RTC_LOG(LS_INFO) << "zelvo::SignalManager::CreateOffer  remote tracks is "
+                        "empty!";
+    return CreateOfferAnswerSdp();
+  }
+  if (peer_connection_)
+    peer_connection_->CreatePeerConnection(false);
+  SdpSynthesisInput input{publisher_, rtpcaps_, ice_parameters_,
+                          ice_candidates_, dtls_parameters_};
+  std::string sdp = SdpSynthesis::CreateOffer(input, tracks);
+  rtp_parameters_.clear();
+  return sdp;
+}
+
+}  // namespace zelvo

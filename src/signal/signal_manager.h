@@ -1,0 +1,135 @@
+#ifndef SRC_SIGNAL_SIGNAL_MANAGER_H_
+#define SRC_SIGNAL_SIGNAL_MANAGER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "rtc_base/event.h"
+#include "rtc_base/message_handler.h"
+#include "rtc_base/task_queue.h"
+#include "rtc_base/thread.h"
+#include "src/common/peer_connection_callback.h"
+#include "src/signal/signal_interface.h"
+#include "src/signal/video_profile.h"
+
+namespace zelvo {
+
+class ISignalCallback;
+class IUserTrackRecordCallback;
+class ZVClientEventListener;
+class ZVNetworkQualityListener;
+class ZVPublishResultCallback;
+class ZVTrackInternal;
+
+// The common base of the publishing and the subscribing signalling manager:
+// the session, the peer connection, the track records, the room manager's
+// task queue "ZVSignalEngine", the server's parameters from which the
+// remote SDP is made, and the manager's own thread. It is the listener of
+// the replies to its requests and the peer connection's callback.
+//
+// Threads: the room manager calls its own operations from the application
+// thread and "ZVSignalEngine"; the session calls the listener slots on
+// "SignalSessionChecker"; the kit calls IPeerConnectionCallback on its
+// signalling thread; the derived manager's messages run on `thread_`.
+class SignalManager : public ISignalInterface::SignalListener,
+                      public IPeerConnectionCallback,
+                      public rtc::MessageHandler {
+ public:
+  // Switches a field trial of the process-wide text, as the room manager's
+  // setters do. The room manager installs it; it sits above this layer.
+  using FieldTrialSetter =
+      std::function<void(const std::string& name, bool enabled)>;
+  static void SetFieldTrialSetter(FieldTrialSetter setter);
+
+  static constexpr int kInitialIceState = 7;
+
+  SignalManager(ISignalInterface* session,
+                ISignalCallback* peer_connection,
+                IUserTrackRecordCallback* records,
+                std::shared_ptr<rtc::TaskQueue> callback_queue,
+                bool publisher);
+  ~SignalManager() override;
+
+  // The manager's own operations, after the listener's slots.
+  virtual void SetTransportPolicy(int policy);
+  virtual void SetClientEventListener(ZVClientEventListener* listener);
+  virtual void SetNetworkQualityListener(ZVNetworkQualityListener* listener);
+  virtual void Publish(const std::list<ZVTrackInternal*>& tracks,
+                       int reason,
+                       ZVPublishResultCallback* callback) {}
+  virtual void UnPublish(const std::list<ZVTrackInternal*>& tracks,
+                         int reason) {}
+  virtual void Subscribe(const std::list<ZVTrackInternal*>& tracks,
+                         int reason) {}
+  virtual void UnSubscribe(const std::list<std::string>& track_ids, int) {}
+  virtual void SetProfile(const std::string& track_id, VideoProfile profile) {}
+  virtual void SetAudienceMode(bool audience) {}
+  virtual void SetUserId(const std::string& user_id);
+  virtual std::string GetUserId();
+  virtual void SetPCId(const std::string& pc_id);
+  virtual std::string GetPCId();
+  virtual bool HasPCId();
+  virtual void HandleAutoReconnect(int reason) {}
+  virtual void HandleRestartIce() {}
+  virtual bool IsRestartingIce();
+  virtual void UpdateRtpCaps(const std::string& rtpcaps);
+  virtual void SetRemoteParameters(const std::string& rtpcaps,
+                                   const std::string& ice_parameters,
+                                   const std::string& ice_candidates,
+                                   const std::string& dtls_parameters);
+  virtual std::string NextRpcId();
+  virtual void SetRtpParameters(const std::string& rtp_parameters);
+  virtual void SetIceParameters(const std::string& ice_parameters,
+                                const std::string& ice_candidates);
+  virtual int GetIceConnectionState();
+  virtual void ClosePC() {}
+  virtual bool StartThread(const std::string& name);
+  virtual void StopThread();
+
+  // The remote SDP made from the server's parameters, under the lock.
+  std::string CreateOffer();
+  std::string CreateOfferAnswerSdp();
+
+  std::string transport_policy();
+  static const char* IceStateName(int state);
+
+  // rtc::MessageHandler; the derived managers handle their messages.
+  void OnMessage(rtc::Message* msg) override {}
+
+ protected:
+  std::unique_ptr<rtc::Thread> thread_;
+  rtc::Event event0_;
+  rtc::Event event1_;
+  std::atomic<bool> restarting_ice_{false};
+  ISignalInterface* session_;
+  ISignalCallback* peer_connection_;
+  IUserTrackRecordCallback* records_;
+  std::shared_ptr<rtc::TaskQueue> callback_queue_;
+  std::atomic<ZVClientEventListener*> client_listener_{nullptr};
+  std::atomic<ZVNetworkQualityListener*> quality_listener_{nullptr};
+  std::recursive_mutex lock_;
+  std::string pc_id_;            // Guarded by lock_.
+  std::string rtpcaps_;          // Guarded by lock_.
+  std::string rtp_parameters_;   // Guarded by lock_.
+  std::string ice_parameters_;   // Guarded by lock_.
+  std::string ice_candidates_;   // Guarded by lock_.
+  std::string dtls_parameters_;  // Guarded by lock_.
+  const bool publisher_;
+  std::atomic<int> ice_state_{kInitialIceState};
+  std::string transport_policy_ = "forceUdp";  // Guarded by lock_.
+  std::atomic<bool> leaving_{false};
+  std::atomic<bool> flag0_{false};
+  std::atomic<bool> flag1_{false};
+  const int stamp_;
+  std::string user_id_;  // Guarded by lock_.
+  int rpc_counter_ = 0;  // Guarded by lock_.
+};
+
+}  // namespace zelvo
+
+#endif  // SRC_SIGNAL_SIGNAL_MANAGER_H_
