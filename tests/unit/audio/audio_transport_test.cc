@@ -1,5 +1,7 @@
 #include "audio/audio_transport_impl.h"
 
+#include "audio/audio_send_encoder.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "modules/audio_coding/audio_receive_playout.h"
 #include "modules/audio_mixer/audio_mixer_impl.h"
+#include "rtc_base/event.h"
 #include "system_wrappers/include/field_trial.h"
 
 namespace webrtc {
@@ -170,6 +173,125 @@ TEST(AudioTransportImplTest, PlayoutIsTheMix) {
   EXPECT_EQ(-1, transport.NeedMorePlayData(4410, 4, 2, 441000, big.data(),
                                            frames_out, nullptr, nullptr));
   EXPECT_EQ(0u, frames_out);
+}
+
+struct SentPacket {
+  std::vector<uint8_t> payload;
+  uint32_t timestamp;
+  int payload_type;
+};
+
+class PacketLog {
+ public:
+  void Add(rtc::ArrayView<const uint8_t> payload, uint32_t timestamp, int pt) {
+    rtc::CritScope lock(&crit_);
+    packets_.push_back(
+        {std::vector<uint8_t>(payload.begin(), payload.end()), timestamp, pt});
+    if (packets_.size() >= wanted_)
+      enough_.Set();
+  }
+  std::vector<SentPacket> WaitFor(size_t count) {
+    {
+      rtc::CritScope lock(&crit_);
+      wanted_ = count;
+      if (packets_.size() >= count)
+        return packets_;
+    }
+    enough_.Wait(5000);
+    rtc::CritScope lock(&crit_);
+    return packets_;
+  }
+
+ private:
+  rtc::CriticalSection crit_;
+  std::vector<SentPacket> packets_;
+  size_t wanted_ = 1u << 30;
+  rtc::Event enough_;
+};
+
+TEST(AudioSendEncoderTest, EncodesProcessedCaptureAtAnyRate) {
+  for (bool red : {false, true}) {
+    SCOPED_TRACE(red);
+    PacketLog log;
+    AudioSendEncoder::Config config;
+    config.encoder_factory = CreateBuiltinAudioEncoderFactory();
+    if (red)
+      config.red_payload_type = 63;
+    std::unique_ptr<AudioSendEncoder> encoder = AudioSendEncoder::Create(
+        config,
+        [&log](rtc::ArrayView<const uint8_t> payload, uint32_t timestamp,
+               int pt) { log.Add(payload, timestamp, pt); });
+    ASSERT_TRUE(encoder);
+    encoder->SetTargetBitrate(64000, 24000);
+    // 16 kHz stereo capture (the forced low rate) into mono Opus.
+    for (int b = 0; b < 40; ++b) {
+      const std::vector<int16_t> block = Sine(16000, 160, 2, b * 160);
+      encoder->OnProcessedCapture(block.data(), 160, 2, 16000);
+    }
+    const std::vector<SentPacket> packets = log.WaitFor(20);
+    ASSERT_EQ(20u, packets.size());
+    EXPECT_EQ(red ? 63 : 111, packets[1].payload_type);
+    EXPECT_EQ(960u, packets[2].timestamp - packets[1].timestamp);
+    const AudioSendEncoder::Stats stats = encoder->GetStats();
+    EXPECT_EQ(24000, stats.target_bitrate_bps);
+    EXPECT_EQ(20, stats.packets_encoded);
+    EXPECT_EQ(red ? 19 : 0, stats.redundant_packets);
+
+    // What was sent decodes to sound.
+    AudioJitterBuffer::Config jitter;
+    jitter.payload_type = 111;
+    jitter.red_payload_type = 63;
+    AudioJitterBuffer buffer(
+        CreateBuiltinAudioDecoderFactory()->MakeAudioDecoder(
+            SdpAudioFormat("opus", 48000, 2)),
+        jitter);
+    std::vector<int16_t> out(480);
+    std::vector<int16_t> played;
+    for (const SentPacket& packet : packets) {
+      buffer.InsertPacket(packet.timestamp, packet.payload_type,
+                          packet.payload);
+      for (int i = 0; i < 2; ++i) {
+        bool muted = false;
+        buffer.GetAudio(out.data(), &muted);
+        played.insert(played.end(), out.begin(), out.end());
+      }
+    }
+    played.erase(played.begin(), played.begin() + played.size() / 2);
+    EXPECT_GT(Rms(played), 3000);
+  }
+}
+
+TEST(AudioSendEncoderTest, MutedTrackSendsSilence) {
+  PacketLog log;
+  AudioSendEncoder::Config config;
+  config.encoder_factory = CreateBuiltinAudioEncoderFactory();
+  std::unique_ptr<AudioSendEncoder> encoder = AudioSendEncoder::Create(
+      config, [&log](rtc::ArrayView<const uint8_t> payload, uint32_t timestamp,
+                     int pt) { log.Add(payload, timestamp, pt); });
+  encoder->SetMuted(true);
+  for (int b = 0; b < 20; ++b) {
+    const std::vector<int16_t> block = Sine(48000, 480, 1, b * 480);
+    encoder->OnProcessedCapture(block.data(), 480, 1, 48000);
+  }
+  const std::vector<SentPacket> packets = log.WaitFor(10);
+  ASSERT_EQ(10u, packets.size());
+  std::unique_ptr<AudioDecoder> decoder =
+      CreateBuiltinAudioDecoderFactory()->MakeAudioDecoder(
+          SdpAudioFormat("opus", 48000, 2));
+  std::vector<int16_t> decoded(5760);
+  for (const SentPacket& packet : packets) {
+    AudioDecoder::SpeechType type;
+    const int samples =
+        decoder->Decode(packet.payload.data(), packet.payload.size(),
+                        decoded.data(), decoded.size(), &type);
+    ASSERT_EQ(960, samples);
+    decoded.resize(samples);
+    EXPECT_LT(Rms(decoded), 50);
+    decoded.resize(5760);
+  }
+
+  config.format = SdpAudioFormat("G722", 8000, 1);
+  EXPECT_EQ(nullptr, AudioSendEncoder::Create(config, [](auto, auto, auto) {}));
 }
 
 }  // namespace
