@@ -11,13 +11,22 @@
 
 namespace webrtc {
 
+PeerConnectionMediaDependencies::PeerConnectionMediaDependencies() = default;
+PeerConnectionMediaDependencies::PeerConnectionMediaDependencies(
+    PeerConnectionMediaDependencies&&) = default;
+PeerConnectionMediaDependencies& PeerConnectionMediaDependencies::operator=(
+    PeerConnectionMediaDependencies&&) = default;
+PeerConnectionMediaDependencies::~PeerConnectionMediaDependencies() = default;
+
 rtc::scoped_refptr<PeerConnectionFactory> PeerConnectionFactory::Create(
     rtc::Thread* network_thread,
     rtc::Thread* worker_thread,
     rtc::Thread* signaling_thread,
-    const cricket::MediaCapabilities& capabilities) {
+    const cricket::MediaCapabilities& capabilities,
+    PeerConnectionMediaDependencies media) {
   return new rtc::RefCountedObject<PeerConnectionFactory>(
-      network_thread, worker_thread, signaling_thread, capabilities);
+      network_thread, worker_thread, signaling_thread, capabilities,
+      std::move(media));
 }
 
 rtc::Thread* PeerConnectionFactory::UseOrMake(
@@ -36,7 +45,8 @@ PeerConnectionFactory::PeerConnectionFactory(
     rtc::Thread* network_thread,
     rtc::Thread* worker_thread,
     rtc::Thread* signaling_thread,
-    const cricket::MediaCapabilities& capabilities)
+    const cricket::MediaCapabilities& capabilities,
+    PeerConnectionMediaDependencies media)
     : network_thread_(
           UseOrMake(network_thread, "network_thread", &owned_network_thread_)),
       worker_thread_(
@@ -44,7 +54,8 @@ PeerConnectionFactory::PeerConnectionFactory(
       signaling_thread_(UseOrMake(signaling_thread,
                                   "signaling_thread",
                                   &owned_signaling_thread_)),
-      capabilities_(capabilities) {}
+      capabilities_(capabilities),
+      media_(std::move(media)) {}
 
 PeerConnectionFactory::~PeerConnectionFactory() = default;
 
@@ -162,6 +173,30 @@ rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
   return PeerConnectionFactory::Create(network_thread, worker_thread,
                                        signaling_thread,
                                        DefaultMediaCapabilities());
+}
+
+rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
+    rtc::Thread* network_thread,
+    rtc::Thread* worker_thread,
+    rtc::Thread* signaling_thread,
+    rtc::scoped_refptr<AudioDeviceModule> default_adm,
+    rtc::scoped_refptr<AudioEncoderFactory> audio_encoder_factory,
+    rtc::scoped_refptr<AudioDecoderFactory> audio_decoder_factory,
+    std::unique_ptr<VideoEncoderFactory> video_encoder_factory,
+    std::unique_ptr<VideoDecoderFactory> video_decoder_factory,
+    rtc::scoped_refptr<AudioMixer> audio_mixer,
+    rtc::scoped_refptr<AudioProcessing> audio_processing) {
+  PeerConnectionMediaDependencies media;
+  media.audio_device_module = std::move(default_adm);
+  media.audio_encoder_factory = std::move(audio_encoder_factory);
+  media.audio_decoder_factory = std::move(audio_decoder_factory);
+  media.video_encoder_factory = std::move(video_encoder_factory);
+  media.video_decoder_factory = std::move(video_decoder_factory);
+  media.audio_mixer = std::move(audio_mixer);
+  media.audio_processing = std::move(audio_processing);
+  return PeerConnectionFactory::Create(
+      network_thread, worker_thread, signaling_thread,
+      DefaultMediaCapabilities(), std::move(media));
 }
 
 }  // namespace webrtc

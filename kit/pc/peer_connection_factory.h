@@ -4,11 +4,35 @@
 #include <memory>
 #include <string>
 
+#include "api/audio_codecs/audio_decoder_factory.h"
+#include "api/audio_codecs/audio_encoder_factory.h"
 #include "api/peer_connection_interface.h"
+#include "api/video_codecs/video_decoder_factory.h"
+#include "api/video_codecs/video_encoder_factory.h"
+#include "modules/audio_device/include/audio_device.h"
+#include "modules/audio_mixer/audio_mixer.h"
+#include "modules/audio_processing/include/audio_processing.h"
 #include "pc/media_session.h"
 #include "rtc_base/thread.h"
 
 namespace webrtc {
+
+// The media engines' parts a factory is made with; the media path of its
+// connections takes them from here. Any of them may be null.
+struct PeerConnectionMediaDependencies {
+  PeerConnectionMediaDependencies();
+  PeerConnectionMediaDependencies(PeerConnectionMediaDependencies&&);
+  PeerConnectionMediaDependencies& operator=(PeerConnectionMediaDependencies&&);
+  ~PeerConnectionMediaDependencies();
+
+  rtc::scoped_refptr<AudioDeviceModule> audio_device_module;
+  rtc::scoped_refptr<AudioEncoderFactory> audio_encoder_factory;
+  rtc::scoped_refptr<AudioDecoderFactory> audio_decoder_factory;
+  std::unique_ptr<VideoEncoderFactory> video_encoder_factory;
+  std::unique_ptr<VideoDecoderFactory> video_decoder_factory;
+  rtc::scoped_refptr<AudioMixer> audio_mixer;
+  rtc::scoped_refptr<AudioProcessing> audio_processing;
+};
 
 // Makes Plan B peer connections on its signalling thread. Threads given are
 // used as they are; missing ones are made and owned ("network_thread",
@@ -20,7 +44,8 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
       rtc::Thread* network_thread,
       rtc::Thread* worker_thread,
       rtc::Thread* signaling_thread,
-      const cricket::MediaCapabilities& capabilities);
+      const cricket::MediaCapabilities& capabilities,
+      PeerConnectionMediaDependencies media = {});
 
   rtc::scoped_refptr<PeerConnectionInterface> CreatePeerConnection(
       const PeerConnectionInterface::RTCConfiguration& configuration,
@@ -41,12 +66,14 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   rtc::Thread* network_thread() const { return network_thread_; }
   // The codecs and header extensions later connections offer and accept.
   void SetMediaCapabilities(const cricket::MediaCapabilities& capabilities);
+  const PeerConnectionMediaDependencies& media() const { return media_; }
 
  protected:
   PeerConnectionFactory(rtc::Thread* network_thread,
                         rtc::Thread* worker_thread,
                         rtc::Thread* signaling_thread,
-                        const cricket::MediaCapabilities& capabilities);
+                        const cricket::MediaCapabilities& capabilities,
+                        PeerConnectionMediaDependencies media);
   ~PeerConnectionFactory() override;
 
  private:
@@ -61,6 +88,7 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   rtc::Thread* const worker_thread_;
   rtc::Thread* const signaling_thread_;
   cricket::MediaCapabilities capabilities_;  // signalling thread
+  const PeerConnectionMediaDependencies media_;
 };
 
 // The codecs the kit's engines handle: Opus and RED for audio; H.264
@@ -73,6 +101,20 @@ rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
     rtc::Thread* network_thread,
     rtc::Thread* worker_thread,
     rtc::Thread* signaling_thread);
+
+// With the media engines' parts; a null mixer means the kit's default.
+// Null on failure.
+rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
+    rtc::Thread* network_thread,
+    rtc::Thread* worker_thread,
+    rtc::Thread* signaling_thread,
+    rtc::scoped_refptr<AudioDeviceModule> default_adm,
+    rtc::scoped_refptr<AudioEncoderFactory> audio_encoder_factory,
+    rtc::scoped_refptr<AudioDecoderFactory> audio_decoder_factory,
+    std::unique_ptr<VideoEncoderFactory> video_encoder_factory,
+    std::unique_ptr<VideoDecoderFactory> video_decoder_factory,
+    rtc::scoped_refptr<AudioMixer> audio_mixer,
+    rtc::scoped_refptr<AudioProcessing> audio_processing);
 
 }  // namespace webrtc
 

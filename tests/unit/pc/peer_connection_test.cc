@@ -98,6 +98,31 @@ class PeerConnectionTest : public ::testing::Test {
   rtc::scoped_refptr<PeerConnectionFactoryInterface> factory_;
 };
 
+TEST(PeerConnectionFactoryTest, KeepsTheMediaPartsItWasMadeWith) {
+  rtc::Thread network, worker, signaling;
+  for (rtc::Thread* thread : {&network, &worker, &signaling})
+    thread->Start();
+  rtc::scoped_refptr<PeerConnectionFactoryInterface> factory =
+      CreatePeerConnectionFactory(&network, &worker, &signaling, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr);
+  ASSERT_TRUE(factory);
+  auto* impl = static_cast<PeerConnectionFactory*>(factory.get());
+  EXPECT_EQ(&signaling, impl->signaling_thread());
+  EXPECT_EQ(&worker, impl->worker_thread());
+  EXPECT_EQ(&network, impl->network_thread());
+  EXPECT_FALSE(impl->media().audio_device_module);
+  // Tracks and streams come from the factory with the ids they are given.
+  EXPECT_EQ("LocalStream",
+            factory->CreateLocalMediaStream("LocalStream")->id());
+  rtc::scoped_refptr<AudioSourceInterface> source =
+      factory->CreateAudioSource(cricket::AudioOptions());
+  EXPECT_EQ("mic", factory->CreateAudioTrack("mic", source.get())->id());
+  factory = nullptr;
+  for (rtc::Thread* thread : {&network, &worker, &signaling})
+    thread->Stop();
+}
+
 TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
   TestPeer a(factory_);
   TestPeer b(factory_);
