@@ -4,6 +4,7 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/rtc/field_trial_switches.h"
 #include "src/rtc/signal_callback.h"
 #include "src/rtc/user_track_record_callback.h"
 #include "src/rtc/zv_track_internal.h"
@@ -12,20 +13,6 @@
 namespace zelvo {
 
 namespace {
-
-constexpr char kRsFecTrial[] = "WebRTC-RSFEC-01";
-constexpr char kRsFecAdvertisedTrial[] = "WebRTC-RSFEC-01-Advertised";
-
-std::mutex& SetterLock() {
-  static std::mutex* lock = new std::mutex();
-  return *lock;
-}
-
-SignalManager::FieldTrialSetter& Setter() {
-  static SignalManager::FieldTrialSetter* setter =
-      new SignalManager::FieldTrialSetter();
-  return *setter;
-}
 
 // One xorshift64* draw from a state seeded with the microsecond clock.
 int DrawStamp() {
@@ -40,11 +27,6 @@ int DrawStamp() {
 }
 
 }  // namespace
-
-void SignalManager::SetFieldTrialSetter(FieldTrialSetter setter) {
-  std::lock_guard<std::mutex> lock(SetterLock());
-  Setter() = std::move(setter);
-}
 
 SignalManager::SignalManager(ISignalInterface* session,
                              ISignalCallback* peer_connection,
@@ -127,15 +109,9 @@ void SignalManager::UpdateRtpCaps(const std::string& rtpcaps) {
   }
   if (rtpcaps.find("sendRsFecPayloadType") != std::string::npos)
     return;
-  FieldTrialSetter setter;
-  {
-    std::lock_guard<std::mutex> lock(SetterLock());
-    setter = Setter();
-  }
-  if (setter) {
-    setter(kRsFecTrial, false);
-    setter(kRsFecAdvertisedTrial, false);
-  }
+  // Off process-wide until the engine start-up switches them on again.
+  FieldTrialSwitches::Set(FieldTrialSwitches::kRsFec, false);
+  FieldTrialSwitches::Set(FieldTrialSwitches::kRsFecAdvertised, false);
   RTC_LOG(LS_INFO) << "zelvo::SignalManager::UpdateRtpCaps disable fec for "
                       "server reason.";
 }

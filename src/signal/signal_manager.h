@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -40,12 +39,6 @@ class SignalManager : public ISignalInterface::SignalListener,
                       public IPeerConnectionCallback,
                       public rtc::MessageHandler {
  public:
-  // Switches a field trial of the process-wide text, as the room manager's
-  // setters do. The room manager installs it; it sits above this layer.
-  using FieldTrialSetter =
-      std::function<void(const std::string& name, bool enabled)>;
-  static void SetFieldTrialSetter(FieldTrialSetter setter);
-
   static constexpr int kInitialIceState = 7;
 
   SignalManager(ISignalInterface* session,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "src/rtc/field_trial_switches.h"
 #include "src/rtc/signal_callback.h"
 #include "src/rtc/user_track_record_callback.h"
 
@@ -76,19 +77,17 @@ TEST_F(SignalManagerTest, KeepsItsDefaultsAndTexts) {
 }
 
 TEST_F(SignalManagerTest, SwitchesRsFecOffWithoutServerPayloadType) {
-  std::vector<std::string> switched;
-  SignalManager::SetFieldTrialSetter(
-      [&](const std::string& name, bool enabled) {
-        switched.push_back(name + (enabled ? "=on" : "=off"));
-      });
   SignalManager manager(nullptr, &peer_connection_, &records_, nullptr, true);
+  FieldTrialSwitches::Set(FieldTrialSwitches::kRsFec, true);
+  FieldTrialSwitches::Set(FieldTrialSwitches::kRsFecAdvertised, true);
   manager.UpdateRtpCaps("{\"x\":\"sendRsFecPayloadType\"}");
-  EXPECT_TRUE(switched.empty());
+  EXPECT_NE(std::string::npos,
+            FieldTrialSwitches::Text().find("WebRTC-RSFEC-01/Enabled/"));
   manager.UpdateRtpCaps("");
-  EXPECT_EQ((std::vector<std::string>{"WebRTC-RSFEC-01=off",
-                                      "WebRTC-RSFEC-01-Advertised=off"}),
-            switched);
-  SignalManager::SetFieldTrialSetter(nullptr);
+  const std::string text = FieldTrialSwitches::Text();
+  EXPECT_NE(std::string::npos, text.find("WebRTC-RSFEC-01/Disabled/"));
+  EXPECT_NE(std::string::npos,
+            text.find("WebRTC-RSFEC-01-Advertised/Disabled/"));
 }
 
 TEST_F(SignalManagerTest, PreparesThePeerConnectionBeforeTheSdp) {
