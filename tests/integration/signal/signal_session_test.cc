@@ -501,6 +501,69 @@ TEST_F(SignalSessionTest, PushesReachListenersOnTheSessionThread) {
   }
 }
 
+// Server pushes, one per listener slot the main listener serves, each
+// reaching its slot on the session thread.
+TEST_F(SignalSessionTest, EveryPushReachesItsSlot) {
+  const std::pair<const char*, const char*> pushes[] = {
+      {"on-player-in={\"playerid\":\"x\",\"playerdata\":\"d\"}",
+       "OnUserJoinResponse(x|d)"},
+      {"on-player-out={\"playerid\":\"x\"}", "OnUserLeaveResponse(x)"},
+      {"on-add-tracks={\"tracks\":[{\"trackid\":\"t\"}]}",
+       "OnRemoteAddTracksResponse(t"},
+      {"on-remove-tracks={\"tracks\":[{\"trackid\":\"t\"}]}",
+       "OnRemoteRemoveTracksResponse(t)"},
+      {"mute-tracks={\"tracks\":[{\"trackid\":\"t\",\"muted\":true}]}",
+       "OnRemoteTrackMutedResponse(t|true)"},
+      {"on-messages={\"messages\":[{\"msgid\":\"m\",\"text\":\"x\"}]}",
+       "OnRecvMessageResponse(m//x/"},
+      {"on-qos-messages={\"messages\":[]}", "OnRemoteStatisticsUpdated()"},
+      {"on-merge-job-connected={\"id\":\"j\"}",
+       "OnCreateMergeJobResponse(j|0|)"},
+      {"on-job-connected={\"id\":\"f\"}", "OnCreateForwardJobResponse(f|0|)"},
+      {"on-player-reconnect-in={\"playerid\":\"x\"}",
+       "OnRemoteUserReconnectedResponse(x)"},
+      {"on-player-reconnect={\"playerid\":\"x\"}",
+       "OnRemoteUserReconnectingResponse(x)"},
+      {"on-player-mute={\"playerid\":\"x\",\"mutevideo\":true}",
+       "OnRemoteUserMuteResponse(x|true|false)"},
+      {"on-media-relay-state={\"roomid\":\"r\",\"state\":3}",
+       "OnMediaRelayStateChangedResponse(r|3)"},
+      {"on-pubpc-restart-notify={\"pcid\":\"p\"}",
+       "OnPublishPCRestartNotify(p)"},
+      {"on-subpc-disconnected={\"pcid\":\"s\"}",
+       "OnSubscribePCDisConnectedResponse(s)"},
+      {"on-sub-profile-changed={\"trackid\":\"t\",\"profile\":\"low\"}",
+       "OnSubscribeProfileChangedNotify(t|0)"},
+      {"disconnect={\"code\":10010,\"error\":\"kicked\",\"kickedid\":\"u\"}",
+       "OnRecvDisconnectResponse(10010|kicked|u)"},
+  };
+  RecordingSignalListener listener;
+  auto session = SignIn(&listener, "r:u");
+  for (const auto& push : pushes) {
+    SCOPED_TRACE(push.first);
+    server_->PushTo("u", push.first);
+    RecordingSignalListener::Call call;
+    ASSERT_TRUE(listener.WaitFor(push.second, kWaitMs, &call));
+    EXPECT_EQ(kSessionThread, call.thread);
+  }
+  // The server's "disconnect" signs the session out; the socket stays.
+  EXPECT_FALSE(session->IsAuthed());
+  EXPECT_TRUE(session->IsConnected());
+}
+
+TEST_F(SignalSessionTest, DelayedAndWithheldAnswers) {
+  server_->SetAnswerDelay("auth-res", 300);
+  RecordingSignalListener listener;
+  auto session = SignIn(&listener, "r:u");
+  server_->SetAnswerDelay("subpc-res", -1);
+  ASSERT_EQ(0, session->CreateSubscribePCWithTracks({}, nullptr, "forceUdp"));
+  ASSERT_TRUE(server_->WaitForCommand("subpc", "u", kWaitMs));
+  EXPECT_FALSE(listener.WaitFor("OnCreateSubscribePCWithTracksResponse(", 300));
+  server_->SetAnswerDelay("subpc-res", 0);
+  ASSERT_EQ(0, session->CreateSubscribePCWithTracks({}, nullptr, "forceUdp"));
+  EXPECT_TRUE(listener.WaitFor("OnCreateSubscribePCWithTracksResponse("));
+}
+
 TEST_F(SignalSessionTest, LeaveAndDestroyWhileAttemptsConnect) {
   SilentListener slow;
   for (int round = 0; round < 3; ++round) {
