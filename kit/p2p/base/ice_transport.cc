@@ -309,6 +309,11 @@ bool IceTransport::SetLocalParameters(const IceParameters& parameters) {
 bool IceTransport::Restart() {
   if (!agent_)
     return false;
+  {
+    // The checks that follow a restart are checking, not a lost pair.
+    std::lock_guard<std::mutex> lock(mutex_);
+    was_connected_ = false;
+  }
   return nice_agent_restart_stream(agent_, stream_id_) != FALSE;
 }
 

@@ -173,6 +173,7 @@ TEST(IceTransportTest, RestartMakesNewCredentialsAndKeepsThePair) {
   EXPECT_NE(before.ufrag, after.ufrag);
   EXPECT_NE(before.pwd, after.pwd);
   // The far end learns the new credentials with its next description.
+  EXPECT_NE(IceTransportState::kDisconnected, a.transport().state());
   Introduce(a.transport(), b.transport());
   Introduce(b.transport(), a.transport());
   const std::string data = "after restart";

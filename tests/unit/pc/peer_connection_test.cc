@@ -444,6 +444,13 @@ TEST_F(PeerConnectionTest, IceRestartKeepsTheMediaPath) {
     sink.Wait();
   }
   EXPECT_FALSE(sink.sequence_numbers().empty());
+  const auto states = a.ice_states();
+  EXPECT_EQ(states.end(),
+            std::find(states.begin(), states.end(),
+                      PeerConnectionInterface::kIceConnectionDisconnected));
+  EXPECT_EQ(states.end(),
+            std::find(states.begin(), states.end(),
+                      PeerConnectionInterface::kIceConnectionFailed));
 }
 
 }  // namespace
