@@ -100,6 +100,20 @@ TEST_F(RoomServiceTest, FaultsReachTheClientAsTheirAnswerClasses) {
   }
 }
 
+TEST_F(RoomServiceTest, IssuesRoomTokensThatItAccepts) {
+  for (const char* prefix : {"/v1/rtc/token", "/v1/rtc/token/admin"}) {
+    const RoomServiceClient::Answer answer =
+        client_.Get(std::string(prefix) + "/app/app/room/" +
+                    RoomServiceClient::PercentEncode("room/1?") + "/user/zoe");
+    ASSERT_EQ(200, answer.status) << prefix;
+    RoomToken token;
+    std::string error;
+    ASSERT_TRUE(RoomToken::Parse(answer.body, "t", &token, &error));
+    EXPECT_EQ("room/1?", token.room_name);
+    EXPECT_EQ(0, Authorize(answer.body).code);
+  }
+}
+
 TEST_F(RoomServiceTest, RelayToken) {
   const std::string token = service_.MakeRoomToken("app", "relay", "u");
   const std::string relay = client_.GetRelayToken("app", "relay", "u", token);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace zelvo {
 namespace localroom {
@@ -92,6 +93,49 @@ std::string Compact(const Json::Value& value) {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   return Json::writeString(writer, value);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 +
+                                      HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The decoded segments of a raw request target's path.
+std::vector<std::string> PathSegments(const std::string& target) {
+  const std::string path = target.substr(0, target.find('?'));
+  std::vector<std::string> segments;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = path.find('/', start);
+    const std::string segment = path.substr(
+        start, end == std::string::npos ? std::string::npos : end - start);
+    if (!segment.empty())
+      segments.push_back(PercentDecode(segment));
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return segments;
 }
 
 RoomService::Reply ErrorReply(int status, const std::string& error) {
@@ -259,22 +303,48 @@ void RoomService::Register(httplib::Server* server) {
     response.status = reply.status;
     response.set_content(reply.body, "application/json");
   };
-  server->Get(R"(/v3/apps/([^/]+)/rooms/([^/]+)/auth)",
-              [this, respond](const httplib::Request& request,
-                              httplib::Response& response) {
-                respond(Auth(request.matches[1], request.matches[2],
-                             request.get_param_value("user"),
-                             request.get_param_value("token")),
-                        response);
-              });
-  server->Get(R"(/V3/Apps/([^/]+)/rooms/([^/]+)/relay/token)",
-              [this, respond](const httplib::Request& request,
-                              httplib::Response& response) {
-                respond(RelayToken(request.matches[1], request.matches[2],
-                                   request.get_param_value("user"),
-                                   request.get_param_value("token")),
-                        response);
-              });
+  // The values are read from the raw request path, segment by segment, so
+  // that a "/" or "?" encoded inside a room name stays in its segment.
+  server->Get(
+      R"(/v3/apps/.+/auth)", [this, respond](const httplib::Request& request,
+                                             httplib::Response& response) {
+        const std::vector<std::string> segments = PathSegments(request.target);
+        if (segments.size() != 6 || segments[3] != "rooms") {
+          response.status = 404;
+          return;
+        }
+        respond(Auth(segments[2], segments[4], request.get_param_value("user"),
+                     request.get_param_value("token")),
+                response);
+      });
+  server->Get(R"(/V3/Apps/.+/relay/token)", [this, respond](
+                                                const httplib::Request& request,
+                                                httplib::Response& response) {
+    const std::vector<std::string> segments = PathSegments(request.target);
+    if (segments.size() != 7 || segments[3] != "rooms") {
+      response.status = 404;
+      return;
+    }
+    respond(
+        RelayToken(segments[2], segments[4], request.get_param_value("user"),
+                   request.get_param_value("token")),
+        response);
+  });
+  // The application server's room tokens, on the ordinary and the
+  // administrator path (one more segment after "/v1/rtc/token").
+  server->Get(R"(/v1/rtc/token/.+)", [this](const httplib::Request& request,
+                                            httplib::Response& response) {
+    std::vector<std::string> segments = PathSegments(request.target);
+    if (segments.size() == 10)
+      segments.erase(segments.begin() + 3);
+    if (segments.size() != 9 || segments[3] != "app" || segments[5] != "room" ||
+        segments[7] != "user") {
+      response.status = 404;
+      return;
+    }
+    response.set_content(MakeRoomToken(segments[4], segments[6], segments[8]),
+                         "text/plain");
+  });
 }
 
 }  // namespace localroom

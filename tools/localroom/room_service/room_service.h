@@ -12,9 +12,10 @@ class Server;
 namespace zelvo {
 namespace localroom {
 
-// The room service of the local room server: it checks room tokens, answers
-// the auth request with an access token (a JWT whose payload points at the
-// local signalling server) and the relay-token request. Tests can make it
+// The room service of the local room server: it issues room tokens as an
+// application server would, checks them, answers the auth request with an
+// access token (a JWT whose payload points at the local signalling server)
+// and the relay-token request. Tests can make it
 // misbehave for a number of requests. Thread-safe.
 class RoomService {
  public:
@@ -67,7 +68,8 @@ class RoomService {
 
   explicit RoomService(const Config& config);
 
-  // Adds the auth and relay-token paths to `server` (HTTP or HTTPS).
+  // Adds the room-token, auth and relay-token paths to `server` (HTTP or
+  // HTTPS).
   void Register(httplib::Server* server);
 
   void SetFault(const FaultPlan& plan);
