@@ -9,6 +9,7 @@
 #include "modules/cauchy_256/cauchy_256_matrix.h"
 #include "modules/cauchy_256/gf256.h"
 #include "modules/cauchy_256/gf256_block.h"
+#include "modules/cauchy_256/gf256_gfni.h"
 
 namespace webrtc {
 namespace {
@@ -106,19 +107,45 @@ void RunPlainProducts(const ProductJob& job,
   }
 }
 
+// One affine instruction per product on 64 bytes, with every output of the
+// job summed in one pass over the data.
+void RunGfniProducts(const ProductJob& job, const std::vector<int>& outputs) {
+  std::vector<uint8_t> elements(outputs.size() * job.data_count);
+  std::vector<uint8_t*> destinations(outputs.size());
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const int t = outputs[i];
+    destinations[i] = job.outputs[t];
+    for (int d = 0; d < job.data_count; ++d) {
+      elements[i * job.data_count + d] =
+          job.matrix->Element(job.rows[t], job.columns[d]);
+    }
+  }
+  gf256_gfni_product_sum(
+      job.data, job.data_count, elements.data(), destinations.data(),
+      static_cast<int>(destinations.size()), job.bytes, job.accumulate);
+}
+
 void RunProducts(const ProductJob& job) {
-  // masks[(t * 8 + r) * data_count + d]: which sub-blocks of data block d go
-  // into output sub-block r of output t.
-  std::vector<uint8_t> masks(job.output_count * kSubBlocks * job.data_count);
   std::vector<int> outputs;
   for (int t = 0; t < job.output_count; ++t) {
     if (job.rows[t] == 0) {
       // The parity row: a plain XOR of whole blocks.
       gf256_block_xor_sum(job.outputs[t], job.data, job.data_count, 0,
                           job.bytes, job.accumulate);
-      continue;
+    } else {
+      outputs.push_back(t);
     }
-    outputs.push_back(t);
+  }
+  if (outputs.empty())
+    return;
+  if (gf256_gfni_supported()) {
+    RunGfniProducts(job, outputs);
+    return;
+  }
+  // masks[(t * 8 + r) * data_count + d]: which sub-blocks of data block d go
+  // into output sub-block r of output t.
+  std::vector<uint8_t> masks(job.output_count * kSubBlocks * job.data_count);
+  for (int t : outputs) {
     for (int d = 0; d < job.data_count; ++d) {
       const uint8_t* shifted =
           SubBlockMasks(job.matrix->Element(job.rows[t], job.columns[d]));

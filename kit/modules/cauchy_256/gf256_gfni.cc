@@ -1,0 +1,286 @@
+#include "modules/cauchy_256/gf256_gfni.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "modules/cauchy_256/gf256.h"
+
+// Compiled for every x86-64 processor; only these functions use GFNI and
+// AVX-512, and they run only where gf256_gfni_supported() says so.
+#define ZV_TARGET_GFNI __attribute__((target("avx512f,avx512bw,gfni")))
+
+// GCC 12's unmasked unpack intrinsics pass an unset vector as their unused
+// merge operand, which it then reports once they are inlined here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace webrtc {
+namespace {
+
+constexpr int kSubBlocks = 8;
+// Bytes of each sub-block in one column: one 64-byte register per sub-block.
+constexpr size_t kColumnBytes = 64;
+// A transposed column: the eight registers of one block.
+constexpr size_t kColumnScratch = kSubBlocks * kColumnBytes;
+// Outputs summed in registers at once; each output has one accumulator.
+constexpr int kMaxGroupRows = 8;
+
+// With A = a column of eight sub-block bytes (byte b from sub-block b) as
+// the matrix operand, the affine instruction on these constant bytes gives
+// the 8x8 bit transpose: byte j, bit i = bit 7 - j of byte 7 - i. Applied
+// twice it is the identity, so the same step goes both ways.
+constexpr uint64_t kTransposeBytes = 0x0102040810204080;
+
+uint8_t ReverseBits(uint8_t v) {
+  uint8_t r = 0;
+  for (int i = 0; i < 8; ++i)
+    r |= ((v >> i) & 1) << (7 - i);
+  return r;
+}
+
+// After the transpose, bit i of a byte belongs to sub-block 7 - i, so row r
+// of the multiplication (which input sub-blocks make output sub-block r)
+// goes, bit-reversed, into byte r of the affine matrix, which makes bit
+// 7 - r of the result.
+struct AffineMatrices {
+  AffineMatrices() {
+    const Gf256Tables& tables = Gf256GetTables();
+    for (int e = 0; e < 256; ++e) {
+      uint64_t matrix = 0;
+      for (int r = 0; r < kSubBlocks; ++r)
+        matrix |= uint64_t{ReverseBits(tables.shifted[e][r])} << (8 * r);
+      of[e] = matrix;
+    }
+  }
+  uint64_t of[256];
+};
+
+const AffineMatrices& GetAffineMatrices() {
+  static const AffineMatrices* const matrices = new AffineMatrices();
+  return *matrices;
+}
+
+ZV_TARGET_GFNI inline __m512i BitTranspose(__m512i v) {
+  return _mm512_gf2p8affine_epi64_epi8(
+      _mm512_set1_epi64(static_cast<long long>(kTransposeBytes)), v, 0);
+}
+
+// One column of a block: `width` (1..64) bytes from `offset` of each
+// sub-block. Lanes holding no byte of the width are left out.
+struct Column {
+  size_t offset;
+  size_t width;
+  __mmask64 mask;
+  int lanes;
+  // 64-byte registers of transposed data per block.
+  int registers;
+};
+
+Column MakeColumn(size_t offset, size_t sub_bytes) {
+  Column c;
+  c.offset = offset;
+  c.width = std::min(kColumnBytes, sub_bytes - offset);
+  c.mask =
+      c.width == kColumnBytes ? ~uint64_t{0} : (uint64_t{1} << c.width) - 1;
+  c.lanes = static_cast<int>((c.width + 15) / 16);
+  c.registers = 2 * c.lanes;
+  return c;
+}
+
+// Byte-transposes the eight sub-block registers within each 16-byte lane
+// (so that register x holds, per lane, the columns 2x and 2x + 1 of the
+// lane as eight bytes each, byte b from sub-block b), bit-transposes each
+// such column, and stores the lanes that carry data one after another.
+ZV_TARGET_GFNI void ForwardColumn(const uint8_t* block,
+                                  size_t sub_bytes,
+                                  const Column& c,
+                                  uint8_t* out) {
+  __m512i r[kSubBlocks];
+  for (int b = 0; b < kSubBlocks; ++b)
+    r[b] = _mm512_maskz_loadu_epi8(c.mask, block + b * sub_bytes + c.offset);
+  __m512i a[kSubBlocks];
+  for (int p = 0; p < 4; ++p) {
+    a[2 * p] = _mm512_unpacklo_epi8(r[2 * p], r[2 * p + 1]);
+    a[2 * p + 1] = _mm512_unpackhi_epi8(r[2 * p], r[2 * p + 1]);
+  }
+  // b[4h + g]: rows 4h..4h+3 of columns 4g..4g+3.
+  __m512i q[kSubBlocks];
+  for (int h = 0; h < 2; ++h) {
+    for (int s = 0; s < 2; ++s) {
+      const __m512i lo = a[4 * h + s], hi = a[4 * h + 2 + s];
+      q[4 * h + 2 * s] = _mm512_unpacklo_epi16(lo, hi);
+      q[4 * h + 2 * s + 1] = _mm512_unpackhi_epi16(lo, hi);
+    }
+  }
+  const size_t stored = 16 * c.lanes;
+  const __mmask64 store_mask =
+      c.lanes == 4 ? ~uint64_t{0} : (uint64_t{1} << stored) - 1;
+  for (int g = 0; g < 4; ++g) {
+    const __m512i even = BitTranspose(_mm512_unpacklo_epi32(q[g], q[4 + g]));
+    const __m512i odd = BitTranspose(_mm512_unpackhi_epi32(q[g], q[4 + g]));
+    _mm512_mask_storeu_epi8(out + 2 * g * stored, store_mask, even);
+    _mm512_mask_storeu_epi8(out + (2 * g + 1) * stored, store_mask, odd);
+  }
+}
+
+// The inverse of ForwardColumn, into (or, accumulating, onto) the width of
+// the column of each output sub-block.
+ZV_TARGET_GFNI void InverseColumn(const uint8_t* in,
+                                  const Column& c,
+                                  uint8_t* block,
+                                  size_t sub_bytes,
+                                  bool accumulate) {
+  const size_t stored = 16 * c.lanes;
+  const __mmask64 load_mask =
+      c.lanes == 4 ? ~uint64_t{0} : (uint64_t{1} << stored) - 1;
+  // Per lane, from column 2x then column 2x + 1 to the 16-bit pairs
+  // (column 2x, column 2x + 1) of each sub-block in turn.
+  const __m512i pair_bytes =
+      _mm512_set4_epi32(0x0f070e06, 0x0d050c04, 0x0b030a02, 0x09010800);
+  __m512i p[kSubBlocks];
+  for (int x = 0; x < kSubBlocks; ++x) {
+    p[x] = _mm512_shuffle_epi8(
+        BitTranspose(_mm512_maskz_loadu_epi8(load_mask, in + x * stored)),
+        pair_bytes);
+  }
+  // An 8x8 transpose of 16-bit units: register b ends up with the pairs of
+  // sub-block b for x = 0..7, which are its 16 bytes of the lane in order.
+  __m512i s[kSubBlocks];
+  for (int h = 0; h < 4; ++h) {
+    s[2 * h] = _mm512_unpacklo_epi16(p[2 * h], p[2 * h + 1]);
+    s[2 * h + 1] = _mm512_unpackhi_epi16(p[2 * h], p[2 * h + 1]);
+  }
+  __m512i t[kSubBlocks];
+  for (int h = 0; h < 2; ++h) {
+    for (int e = 0; e < 2; ++e) {
+      const __m512i lo = s[4 * h + e], hi = s[4 * h + 2 + e];
+      t[4 * h + 2 * e] = _mm512_unpacklo_epi32(lo, hi);
+      t[4 * h + 2 * e + 1] = _mm512_unpackhi_epi32(lo, hi);
+    }
+  }
+  for (int g = 0; g < 4; ++g) {
+    const __m512i rows[2] = {_mm512_unpacklo_epi64(t[g], t[4 + g]),
+                             _mm512_unpackhi_epi64(t[g], t[4 + g])};
+    for (int e = 0; e < 2; ++e) {
+      uint8_t* dst = block + (2 * g + e) * sub_bytes + c.offset;
+      __m512i v = rows[e];
+      if (accumulate)
+        v = _mm512_xor_si512(v, _mm512_maskz_loadu_epi8(c.mask, dst));
+      _mm512_mask_storeu_epi8(dst, c.mask, v);
+    }
+  }
+}
+
+// The sums of kRows outputs over one transposed column of every data block,
+// two data blocks per step so that the accumulators take one three-way XOR.
+template <int kRows>
+ZV_TARGET_GFNI void MultiplyColumn(const uint8_t* data,
+                                   int data_count,
+                                   const uint64_t* matrices,
+                                   int registers,
+                                   uint8_t* out) {
+  for (int p = 0; p < registers; ++p) {
+    const uint8_t* source = data + p * kColumnBytes;
+    __m512i acc[kRows];
+    for (int t = 0; t < kRows; ++t)
+      acc[t] = _mm512_setzero_si512();
+    int d = 0;
+    for (; d + 2 <= data_count; d += 2) {
+      const __m512i x0 = _mm512_load_si512(source + d * kColumnScratch);
+      const __m512i x1 = _mm512_load_si512(source + (d + 1) * kColumnScratch);
+      for (int t = 0; t < kRows; ++t) {
+        const uint64_t* row = matrices + t * data_count + d;
+        acc[t] = _mm512_ternarylogic_epi64(
+            acc[t],
+            _mm512_gf2p8affine_epi64_epi8(
+                x0, _mm512_set1_epi64(static_cast<long long>(row[0])), 0),
+            _mm512_gf2p8affine_epi64_epi8(
+                x1, _mm512_set1_epi64(static_cast<long long>(row[1])), 0),
+            0x96);
+      }
+    }
+    if (d < data_count) {
+      const __m512i x = _mm512_load_si512(source + d * kColumnScratch);
+      for (int t = 0; t < kRows; ++t) {
+        const uint64_t matrix = matrices[t * data_count + d];
+        acc[t] = _mm512_xor_si512(
+            acc[t],
+            _mm512_gf2p8affine_epi64_epi8(
+                x, _mm512_set1_epi64(static_cast<long long>(matrix)), 0));
+      }
+    }
+    for (int t = 0; t < kRows; ++t)
+      _mm512_store_si512(out + t * kColumnScratch + p * kColumnBytes, acc[t]);
+  }
+}
+
+using MultiplyColumnFn =
+    void (*)(const uint8_t*, int, const uint64_t*, int, uint8_t*);
+constexpr MultiplyColumnFn kMultiplyColumn[kMaxGroupRows + 1] = {
+    nullptr,
+    &MultiplyColumn<1>,
+    &MultiplyColumn<2>,
+    &MultiplyColumn<3>,
+    &MultiplyColumn<4>,
+    &MultiplyColumn<5>,
+    &MultiplyColumn<6>,
+    &MultiplyColumn<7>,
+    &MultiplyColumn<8>};
+
+}  // namespace
+
+bool gf256_gfni_supported() {
+  static const bool supported = __builtin_cpu_supports("avx512f") &&
+                                __builtin_cpu_supports("avx512bw") &&
+                                __builtin_cpu_supports("gfni");
+  return supported;
+}
+
+void gf256_gfni_product_sum(const uint8_t* const* data,
+                            int data_count,
+                            const uint8_t* elements,
+                            uint8_t* const* outputs,
+                            int output_count,
+                            size_t bytes,
+                            bool accumulate) {
+  const size_t sub_bytes = bytes / kSubBlocks;
+  if (sub_bytes == 0 || data_count <= 0 || output_count <= 0)
+    return;
+  const AffineMatrices& affine = GetAffineMatrices();
+  std::vector<uint64_t> matrices(output_count * data_count);
+  for (size_t i = 0; i < matrices.size(); ++i)
+    matrices[i] = affine.of[elements[i]];
+  // The transposed column of every data block, then of every output: a
+  // few tens of kilobytes at most, read from the first-level cache.
+  const size_t scratch_bytes = (data_count + output_count) * kColumnScratch;
+  std::unique_ptr<uint8_t[]> storage(new uint8_t[scratch_bytes + 63]);
+  uint8_t* const scratch = reinterpret_cast<uint8_t*>(
+      (reinterpret_cast<uintptr_t>(storage.get()) + 63) & ~uintptr_t{63});
+  uint8_t* const sums = scratch + data_count * kColumnScratch;
+  // Outputs in groups of nearly equal size, each summed in registers.
+  const int groups = (output_count + kMaxGroupRows - 1) / kMaxGroupRows;
+  for (size_t offset = 0; offset < sub_bytes; offset += kColumnBytes) {
+    const Column column = MakeColumn(offset, sub_bytes);
+    for (int d = 0; d < data_count; ++d)
+      ForwardColumn(data[d], sub_bytes, column, scratch + d * kColumnScratch);
+    int first = 0;
+    for (int g = 0; g < groups; ++g) {
+      const int rows = (output_count - first) / (groups - g);
+      kMultiplyColumn[rows](scratch, data_count,
+                            matrices.data() + first * data_count,
+                            column.registers, sums + first * kColumnScratch);
+      first += rows;
+    }
+    for (int t = 0; t < output_count; ++t) {
+      InverseColumn(sums + t * kColumnScratch, column, outputs[t], sub_bytes,
+                    accumulate);
+    }
+  }
+}
+
+}  // namespace webrtc

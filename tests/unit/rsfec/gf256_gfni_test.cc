@@ -1,0 +1,134 @@
+#include "modules/cauchy_256/gf256_gfni.h"
+
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "modules/cauchy_256/cauchy_256.h"
+#include "modules/cauchy_256/cauchy_256_matrix.h"
+#include "modules/cauchy_256/gf256.h"
+#include "rtc_base/random.h"
+
+namespace webrtc {
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t size, Random* random) {
+  std::vector<uint8_t> bytes(size);
+  for (auto& byte : bytes)
+    byte = random->Rand<uint8_t>();
+  return bytes;
+}
+
+// out ^= element * block in the bit-sliced layout, straight from its
+// definition: output sub-block r is the XOR of the input sub-blocks b whose
+// bit is set in element * 2^r.
+void AddProduct(uint8_t element,
+                const uint8_t* block,
+                size_t bytes,
+                uint8_t* out) {
+  const size_t sub_bytes = bytes / 8;
+  for (int r = 0; r < 8; ++r) {
+    const uint8_t row = gf256_mul(element, static_cast<uint8_t>(1 << r));
+    for (int b = 0; b < 8; ++b) {
+      if (!(row & (1 << b)))
+        continue;
+      for (size_t i = 0; i < sub_bytes; ++i)
+        out[r * sub_bytes + i] ^= block[b * sub_bytes + i];
+    }
+  }
+}
+
+TEST(Gf256GfniTest, ProductSumsFollowTheBitSlicedDefinition) {
+  if (!gf256_gfni_supported())
+    GTEST_SKIP() << "no GFNI with AVX-512 on this processor";
+  struct Case {
+    int data_count;
+    int output_count;
+    size_t sub_bytes;
+    bool accumulate;
+  };
+  // Sub-block sizes around the 16-byte lanes and 64-byte columns; output
+  // counts across the register groups; odd data counts for the unpaired
+  // last block.
+  const Case cases[] = {
+      {1, 1, 1, false},    {2, 1, 15, true},   {3, 2, 16, false},
+      {20, 5, 176, false}, {20, 6, 176, true}, {46, 14, 176, false},
+      {46, 15, 176, true}, {7, 8, 17, false},  {8, 9, 48, true},
+      {5, 3, 63, false},   {4, 4, 64, true},   {9, 7, 65, false},
+      {11, 11, 129, true}, {6, 2, 200, false}, {13, 16, 255, true},
+  };
+  Random random(21);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "data " << c.data_count << " outputs " << c.output_count
+                 << " sub-block " << c.sub_bytes << " accumulate "
+                 << c.accumulate);
+    const size_t bytes = 8 * c.sub_bytes;
+    // One byte in front of every block so that none is aligned.
+    std::vector<std::vector<uint8_t>> data, expected, actual;
+    std::vector<const uint8_t*> data_pointers;
+    std::vector<uint8_t*> output_pointers;
+    for (int d = 0; d < c.data_count; ++d) {
+      data.push_back(RandomBytes(bytes + 1, &random));
+      data_pointers.push_back(data.back().data() + 1);
+    }
+    for (int t = 0; t < c.output_count; ++t) {
+      // Bytes around each output must stay as they are.
+      expected.push_back(RandomBytes(bytes + 2, &random));
+      actual.push_back(expected.back());
+      if (!c.accumulate)
+        std::fill(expected.back().begin() + 1, expected.back().end() - 1, 0);
+    }
+    for (auto& output : actual)
+      output_pointers.push_back(output.data() + 1);
+    // Every element value appears, 0 and 1 among them.
+    std::vector<uint8_t> elements(c.output_count * c.data_count);
+    for (size_t i = 0; i < elements.size(); ++i)
+      elements[i] = static_cast<uint8_t>(i * 37 + c.sub_bytes);
+    for (int t = 0; t < c.output_count; ++t) {
+      for (int d = 0; d < c.data_count; ++d) {
+        AddProduct(elements[t * c.data_count + d], data_pointers[d], bytes,
+                   expected[t].data() + 1);
+      }
+    }
+    gf256_gfni_product_sum(data_pointers.data(), c.data_count, elements.data(),
+                           output_pointers.data(), c.output_count, bytes,
+                           c.accumulate);
+    EXPECT_EQ(expected, actual);
+  }
+}
+
+// Whatever path this processor takes, the recovery blocks are the bytes of
+// the definition.
+TEST(Gf256GfniTest, EncodeGivesTheBytesOfTheDefinition) {
+  struct Shape {
+    int k, m, bytes;
+  };
+  const Shape shapes[] = {{20, 6, 1408}, {46, 15, 1408}, {10, 5, 1408},
+                          {3, 2, 8},     {46, 6, 200},   {2, 15, 1400}};
+  Random random(22);
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(testing::Message()
+                 << "k " << s.k << " m " << s.m << " bytes " << s.bytes);
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<const uint8_t*> pointers;
+    for (int d = 0; d < s.k; ++d) {
+      data.push_back(RandomBytes(s.bytes, &random));
+      pointers.push_back(data.back().data());
+    }
+    const CauchyMatrix matrix(s.k, s.m);
+    std::vector<uint8_t> expected(s.m * s.bytes, 0);
+    for (int i = 0; i < s.m; ++i) {
+      for (int d = 0; d < s.k; ++d) {
+        AddProduct(matrix.Element(i, d), pointers[d], s.bytes,
+                   expected.data() + i * s.bytes);
+      }
+    }
+    std::vector<uint8_t> actual(s.m * s.bytes);
+    ASSERT_EQ(0, cauchy_256_encode(s.k, s.m, pointers.data(), actual.data(),
+                                   s.bytes));
+    EXPECT_EQ(expected, actual);
+  }
+}
+
+}  // namespace
+}  // namespace webrtc
