@@ -257,6 +257,10 @@ TEST_F(SignalSessionTest, ReconnectsToTheAddressThatLastWorked) {
 TEST_F(SignalSessionTest, SecondJoinReachesTheNewNodes) {
   RecordingSignalListener listener;
   auto session = SignIn(&listener, "r:u");
+  server_->PushTo("u",
+                  "on-messages={\"messages\":[{\"msgid\":\"m\","
+                  "\"msgsn\":5},{\"msgid\":\"n\",\"msgsn\":3}]}");
+  ASSERT_TRUE(listener.WaitFor("OnRecvMessageResponse(n/"));
   EXPECT_EQ(0, session->Leave());
   auto other = StartServer();
   listener.Clear();
@@ -264,8 +268,38 @@ TEST_F(SignalSessionTest, SecondJoinReachesTheNewNodes) {
   ASSERT_TRUE(listener.WaitFor("OnJoinResponse(localhost/127.0.0.1|0|"));
   SignalServer::Received auth;
   ASSERT_TRUE(other->WaitForCommand("auth", "", kWaitMs, &auth));
-  // A new room: no reconnect token from the earlier one.
-  EXPECT_FALSE(WithoutRpcId(auth.json).isMember("reconntoken"));
+  // A new room: no reconnect token from the earlier one, but the highest
+  // message number seen so far.
+  Json::Value message = WithoutRpcId(auth.json);
+  EXPECT_FALSE(message.isMember("reconntoken"));
+  EXPECT_EQ(5, JsonInt(message, "msgsn"));
+}
+
+TEST_F(SignalSessionTest, ClientRoleShapesTheNextSignIn) {
+  const std::pair<int, const char*> roles[] = {
+      {1, "[\"subscribe\"]"}, {2, nullptr}, {0, "[\"publish\",\"subscribe\"]"}};
+  RecordingSignalListener listener;
+  auto session = SignIn(&listener, "r:u");
+  for (const auto& role : roles) {
+    SCOPED_TRACE(role.first);
+    session->SetClientRole(role.first);
+    ASSERT_TRUE(listener.WaitFor("OnSetClientRoleResponse("));
+    listener.Clear();
+    const size_t from = server_->received().size();
+    session->Reconnect();
+    ASSERT_TRUE(listener.WaitFor("OnJoinResponse(localhost/127.0.0.1|0|"));
+    SignalServer::Received auth;
+    ASSERT_TRUE(server_->WaitForCommand("auth", "", kWaitMs, &auth, from));
+    Json::Value message = WithoutRpcId(auth.json);
+    if (!role.second) {
+      EXPECT_FALSE(message.isMember("privileges"));
+    } else {
+      Json::Value expected;
+      ASSERT_TRUE(JsonParse(role.second, &expected));
+      EXPECT_EQ(expected, message["privileges"]);
+    }
+    EXPECT_GT(JsonInt64(message, "reconntoken"), 0);
+  }
 }
 
 // Each sender's frame as the server reads it, without its request id.
