@@ -324,8 +324,14 @@ void RoomManager::GetRealTokenAsyn(const std::string& app_id,
                                    const std::string& room_name,
                                    const std::string& user_id,
                                    const std::string& room_token,
-                                   const std::string& user_data) {
+                                   const std::string& user_data,
+                                   uint64_t join_generation) {
   constexpr char kName[] = "zelvo::RoomManager::GetRealTokenAsyn";
+  // A Leave, or a Leave and a new Join, ends this job: it must not join the
+  // room of an earlier Join.
+  auto superseded = [this, join_generation] {
+    return left_ || join_generation_ != join_generation;
+  };
   if (connection_state_ != ZVConnectionState::kDisconnected) {
     RTC_LOG(LS_WARNING) << kName << " in invalid state "
                         << StateValue(connection_state_);
@@ -357,11 +363,11 @@ void RoomManager::GetRealTokenAsyn(const std::string& app_id,
     if (stop_event_.Wait(kAuthRetryMs))
       return;  // the room manager is going away
     ReportAuth(-1, -1, "Http Request no respone!", room_token, auth_url);
-    if (left_)
+    if (superseded())
       return;
   }
   // A Leave while the request was under way wins over its answer.
-  if (left_) {
+  if (superseded()) {
     RTC_LOG(LS_INFO) << kName << " answer after leave, ignored.";
     return;
   }
@@ -419,9 +425,11 @@ void RoomManager::Join(const std::string& room_token,
   left_ = false;
   auto_rejoin_ = true;
   reconnecting_ = false;
+  const uint64_t generation = ++join_generation_;
   Post([this, app = app_id_, room = room_name_, user = user_id_,
-        token = room_token,
-        data = user_data] { GetRealTokenAsyn(app, room, user, token, data); });
+        token = room_token, data = user_data, generation] {
+    GetRealTokenAsyn(app, room, user, token, data, generation);
+  });
 }
 
 void RoomManager::Leave() {

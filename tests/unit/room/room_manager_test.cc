@@ -368,6 +368,23 @@ TEST_F(RoomManagerTest, LiveSessionsAndLateAnswersAreLeftAlone) {
   EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
 }
 
+TEST_F(RoomManagerTest, ARetryingJobOfAnEarlierJoinEndsAtTheNextJoin) {
+  RoomService::FaultPlan plan;
+  plan.fault = RoomService::Fault::kNoAnswer;
+  plan.count = 1;
+  service().SetFault(plan);
+  room_->Join(service().MakeRoomToken("app", "first", "me"), "");
+  rtc::Event().Wait(300);  // the first request is under way
+  room_->Leave();
+  room_->Join(service().MakeRoomToken("app", "second", "me"), "");
+  DrainEngine();
+  ASSERT_EQ(1u, session_->joins().size());
+  RoomService::AccessClaims claims;
+  ASSERT_TRUE(
+      service().VerifyAccessToken(session_->joins()[0].access_token, &claims));
+  EXPECT_EQ("second", claims.room_name);
+}
+
 class LogCollector : public rtc::LogSink {
  public:
   LogCollector() { rtc::LogMessage::AddLogToStream(this, rtc::LS_VERBOSE); }
