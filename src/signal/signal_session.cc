@@ -86,8 +86,10 @@ void ISignalSession::NetConnectContext::Connect(bool reconnect) {
     params.address =
         is_backup_ ? backup_address_ : node_->AddressToUse(reconnect);
     params.dns_resolve_ms = node_->dns_resolve_ms;
+    // Under the node lock: the earlier connection's callbacks may still read
+    // it until the transport has ended that worker.
+    address_ = params.address;
   }
-  address_ = params.address;
   transport_->SetListener(this);
   connecting_ = true;
   transport_->Connect(params);

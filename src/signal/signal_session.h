@@ -74,8 +74,8 @@ class ISignalSession : public ISignalInterface,
 
    private:
     std::atomic<bool> detached_{false};
-    // The address this attempt connects to; written before the transport
-    // starts, read by its callbacks.
+    // The address this attempt connects to; guarded by the session's
+    // nodes_lock_.
     std::string address_;
   };
 
