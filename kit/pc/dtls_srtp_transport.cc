@@ -58,6 +58,7 @@ bool DtlsSrtpTransport::Start() {
 }
 
 void DtlsSrtpTransport::Stop() {
+  srtp_active_.store(false);
   dtls_->Close();
   // After this no ICE callback runs, so nothing reaches ours.
   ice_->Stop();

@@ -127,6 +127,10 @@ bool IceTransport::Start() {
   }
   nice_agent_attach_recv(agent_, stream_id_, kComponentId, context_,
                          &IceTransport::OnReceive, this);
+  {
+    std::lock_guard<std::mutex> lock(send_mutex_);
+    sending_allowed_ = true;
+  }
 
   loop_thread_ = rtc::Thread::Create();
   loop_thread_->SetName("IceLoop", nullptr);
@@ -183,6 +187,11 @@ void IceTransport::RunLoop() {
 void IceTransport::Stop() {
   if (!agent_ && !context_)
     return;
+  {
+    // Waits for a send in progress on another thread; none starts after.
+    std::lock_guard<std::mutex> lock(send_mutex_);
+    sending_allowed_ = false;
+  }
   if (agent_) {
     // Detach first so that no packet is delivered while we tear down.
     if (stream_id_ != 0) {
@@ -318,7 +327,8 @@ bool IceTransport::Restart() {
 }
 
 int IceTransport::SendPacket(const uint8_t* data, size_t size) {
-  if (!agent_ || size == 0)
+  std::lock_guard<std::mutex> lock(send_mutex_);
+  if (!sending_allowed_ || size == 0)
     return -1;
   int sent = nice_agent_send(agent_, stream_id_, kComponentId,
                              static_cast<guint>(size),

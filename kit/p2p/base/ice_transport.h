@@ -148,6 +148,10 @@ class IceTransport {
   _NiceAgent* agent_ = nullptr;
   unsigned stream_id_ = 0;
 
+  // Sending may come from any thread while another one stops the agent.
+  std::mutex send_mutex_;
+  bool sending_allowed_ = false;
+
   mutable std::mutex mutex_;
   bool gathering_done_ = false;
   bool remote_set_ = false;

@@ -1,9 +1,11 @@
 #include "pc/peer_connection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/stats/rtcstats_objects.h"
@@ -417,6 +419,48 @@ TEST_F(PeerConnectionTest, CloseReportsClosedAndSilencesQueuedCallbacks) {
   EXPECT_FALSE(peer->pc()->AddStream(
       peer->factory()->CreateLocalMediaStream("Other").get()));
   peer.reset();
+}
+
+TEST_F(PeerConnectionTest, DestroyingWhileMediaAndStatsAreInFlightIsSafe) {
+  TestPeer a(factory_);
+  auto b = std::make_unique<TestPeer>(factory_);
+  a.AddLocalTracks("a-audio", "a-video");
+  b->AddLocalTracks("b-audio", "b-video");
+  ASSERT_TRUE(Negotiate(&a, b.get()));
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b->WaitConnected());
+  const uint32_t a_ssrc = FindSender(a.pc(), "a-audio")->ssrc();
+  const uint32_t b_ssrc = FindSender(b->pc(), "b-audio")->ssrc();
+  PacketSink at_b;
+  ASSERT_TRUE(b->impl()->rtp_demuxer()->AddSink(a_ssrc, &at_b));
+
+  std::atomic<bool> stop{false};
+  rtc::scoped_refptr<PeerConnectionInterface> b_pc(b->pc());
+  auto* b_impl = b->impl();
+  std::thread a_sending([&] {
+    for (uint16_t seq = 1; !stop.load(); ++seq)
+      a.impl()->SendRtpPacket(MakeRtp(a_ssrc, seq));
+  });
+  std::thread b_sending_and_asking([&] {
+    rtc::scoped_refptr<StatsCallback> callback(
+        new rtc::RefCountedObject<StatsCallback>());
+    for (uint16_t seq = 1; !stop.load(); ++seq) {
+      b_impl->SendRtpPacket(MakeRtp(b_ssrc, seq));
+      if (seq % 16 == 0)
+        b_pc->GetStats(callback.get());
+    }
+  });
+  at_b.Wait();
+  // Close from this thread while both directions run, then drop the last
+  // references; the threads keep calling the closed connection.
+  b->impl()->rtp_demuxer()->RemoveSink(&at_b);
+  b.reset();
+  rtc::Event(false, false).Wait(50);
+  stop.store(true);
+  a_sending.join();
+  b_sending_and_asking.join();
+  EXPECT_FALSE(b_impl->SendRtpPacket(MakeRtp(b_ssrc, 1)));
+  b_pc = nullptr;
 }
 
 TEST_F(PeerConnectionTest, IceRestartKeepsTheMediaPath) {
