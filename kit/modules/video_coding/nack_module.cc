@@ -29,8 +29,14 @@ NackModule::Result NackModule::OnReceivedPacket(uint16_t seq_num,
   }
   if (is_keyframe)
     nack_list_.erase(nack_list_.begin(), nack_list_.lower_bound(seq));
-  for (int64_t missing = std::max(*newest_seq_ + 1, seq - kMaxPacketAge);
-       missing < seq; ++missing) {
+  if (seq - *newest_seq_ - 1 > static_cast<int64_t>(kMaxNackPackets)) {
+    // Too much is lost to repair packet by packet.
+    newest_seq_ = seq;
+    nack_list_.clear();
+    result.key_frame_needed = true;
+    return result;
+  }
+  for (int64_t missing = *newest_seq_ + 1; missing < seq; ++missing) {
     nack_list_[missing];
   }
   newest_seq_ = seq;
