@@ -1,6 +1,7 @@
 // The room manager against the local room server: the room service over
 // HTTPS and the signalling server over WSS, both on loopback.
 #include <httplib.h>
+#include <json/json.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,14 +9,16 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "pc/peer_connection_factory.h"
 #include "rtc_base/event.h"
-#include "src/rtc/field_trial_switches.h"
 #include "src/room/room_manager.h"
+#include "src/rtc/field_trial_switches.h"
 #include "system_wrappers/include/field_trial.h"
 #include "tests/unit/room/recording_client_listener.h"
 #include "tools/localroom/certificate_authority.h"
@@ -268,6 +271,22 @@ TEST_F(RoomManagerIntegrationTest, KickedOutAndServerDisconnects) {
               judy.room->GetConnectionState());
     EXPECT_EQ(c.expected, judy.listener.Lines().back());
   }
+}
+
+TEST_F(RoomManagerIntegrationTest, CapabilityOfferGoesWithTheSignIn) {
+  Client kate("kate");
+  kate.room->CreatePeerConnectionObjects(
+      webrtc::CreatePeerConnectionFactory(nullptr, nullptr, nullptr));
+  const size_t from = Signal().received().size();
+  kate.Join("caps-room");
+  ASSERT_TRUE(kate.listener.WaitForLine("state 2"));
+  SignalServer::Received auth;
+  ASSERT_TRUE(Signal().WaitForCommand("auth", "", 2000, &auth, from));
+  Json::Value message;
+  std::istringstream(auth.json) >> message;
+  const std::string caps = message["capsdp"].asString();
+  EXPECT_NE(std::string::npos, caps.find("m=audio")) << auth.json;
+  EXPECT_NE(std::string::npos, caps.find("m=video"));
 }
 
 TEST_F(RoomManagerIntegrationTest, FieldTrialTextAfterStartUp) {
