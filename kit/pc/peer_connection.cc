@@ -1099,7 +1099,7 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
   transport->packets_discarded =
       counters.dropped.not_demuxable + counters.dropped.malformed_dtls +
       counters.dropped.before_srtp + counters.dropped.unprotect_failed +
-      malformed_rtp_.load();
+      malformed_rtp_.load() + rtcp_->malformed_packets();
   cricket::IceCandidateAddress local, remote;
   if (transport_->GetSelectedPair(&local, &remote)) {
     const std::string pair_id = "RTCIceCandidatePair_" + local.address + ":" +

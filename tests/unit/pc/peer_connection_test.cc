@@ -229,6 +229,22 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
   }
   EXPECT_TRUE(have_rtt);
 
+  // Malformed RTP and RTCP that authenticate are dropped and counted.
+  const std::vector<uint8_t> bad_rtp = {0xA0, 96, 0, 1, 0, 0, 0,
+                                        1,    0,  0, 0, 2, 0};  // padding 0
+  const std::vector<uint8_t> bad_rtcp = {0x80, 201, 0, 9, 1, 2, 3, 4};
+  ASSERT_TRUE(b.impl()->SendRtpPacket(bad_rtp));
+  ASSERT_TRUE(b.impl()->SendRtcpPacket(bad_rtcp));
+  uint64_t discarded = 0;
+  for (int i = 0; i < 100 && discarded < 2; ++i) {
+    rtc::scoped_refptr<const RTCStatsReport> latest = GetStats(a.pc());
+    discarded = latest->Get("RTCTransport_0_1")
+                    ->cast_to<RTCTransportStats>()
+                    .packets_discarded.ValueOrDefault(0);
+    rtc::Event(false, false).Wait(10);
+  }
+  EXPECT_EQ(2u, discarded);
+
   rtc::scoped_refptr<const RTCStatsReport> b_report = GetStats(b.pc());
   ASSERT_TRUE(b_report);
   const RTCStats* inbound =
