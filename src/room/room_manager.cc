@@ -325,12 +325,12 @@ void RoomManager::GetRealTokenAsyn(const std::string& app_id,
                                    const std::string& user_id,
                                    const std::string& room_token,
                                    const std::string& user_data,
-                                   uint64_t join_generation) {
+                                   uint64_t leave_count) {
   constexpr char kName[] = "zelvo::RoomManager::GetRealTokenAsyn";
   // A Leave, or a Leave and a new Join, ends this job: it must not join the
   // room of an earlier Join.
-  auto superseded = [this, join_generation] {
-    return left_ || join_generation_ != join_generation;
+  auto superseded = [this, leave_count] {
+    return left_ || leave_count_ != leave_count;
   };
   if (connection_state_ != ZVConnectionState::kDisconnected) {
     RTC_LOG(LS_WARNING) << kName << " in invalid state "
@@ -425,10 +425,10 @@ void RoomManager::Join(const std::string& room_token,
   left_ = false;
   auto_rejoin_ = true;
   reconnecting_ = false;
-  const uint64_t generation = ++join_generation_;
+  const uint64_t leave_count = leave_count_;
   Post([this, app = app_id_, room = room_name_, user = user_id_,
-        token = room_token, data = user_data, generation] {
-    GetRealTokenAsyn(app, room, user, token, data, generation);
+        token = room_token, data = user_data, leave_count] {
+    GetRealTokenAsyn(app, room, user, token, data, leave_count);
   });
 }
 
@@ -443,6 +443,7 @@ void RoomManager::Leave() {
   auto_rejoin_ = false;
   reconnecting_ = false;
   left_ = true;
+  ++leave_count_;
   leave_event_.Set();
   if (signal_session_)
     signal_session_->Leave();

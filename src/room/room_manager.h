@@ -81,7 +81,7 @@ class RoomManager : public ISignalInterface::SignalListener,
                         const std::string& user_id,
                         const std::string& room_token,
                         const std::string& user_data,
-                        uint64_t join_generation);
+                        uint64_t leave_count);
   std::string GetRelayToken(const std::string& app_id,
                             const std::string& room_name,
                             const std::string& user_id,
@@ -211,8 +211,9 @@ class RoomManager : public ISignalInterface::SignalListener,
   std::mutex disconnected_info_mutex_;
   ZVConnectionDisconnectedInfo disconnected_info_;
   std::atomic<bool> left_{false};
-  // Counts Join calls; an auth job of an earlier Join ends when it moved.
-  std::atomic<uint64_t> join_generation_{0};
+  // Counts Leave calls; an auth job ends when a Leave came after its Join,
+  // even if a new Join followed.
+  std::atomic<uint64_t> leave_count_{0};
 };
 
 }  // namespace zelvo

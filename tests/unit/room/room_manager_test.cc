@@ -368,6 +368,21 @@ TEST_F(RoomManagerTest, LiveSessionsAndLateAnswersAreLeftAlone) {
   EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
 }
 
+TEST_F(RoomManagerTest, TwoJoinsBeforeTheFirstJobRanJoinOnce) {
+  rtc::Event hold;
+  room_->PostToEngineForTesting([&] { hold.Wait(5000); });
+  room_->Join(service().MakeRoomToken("app", "one", "me"), "");
+  room_->Join(service().MakeRoomToken("app", "two", "me"), "");
+  hold.Set();
+  DrainEngine();
+  ASSERT_EQ(1u, session_->joins().size());
+  RoomService::AccessClaims claims;
+  ASSERT_TRUE(
+      service().VerifyAccessToken(session_->joins()[0].access_token, &claims));
+  EXPECT_EQ("one", claims.room_name);
+  EXPECT_EQ(ZVConnectionState::kConnecting, room_->GetConnectionState());
+}
+
 TEST_F(RoomManagerTest, ARetryingJobOfAnEarlierJoinEndsAtTheNextJoin) {
   RoomService::FaultPlan plan;
   plan.fault = RoomService::Fault::kNoAnswer;
