@@ -61,9 +61,8 @@ void ReceiveStatisticsImpl::Restart(Source* source, uint16_t sequence_number) {
   source->cycles = 0;
   source->max_sequence_number = sequence_number;
   // The packet being counted is the received + 1st.
-  source->base_sequence_number =
-      static_cast<int64_t>(sequence_number) -
-      static_cast<int64_t>(source->received);
+  source->base_sequence_number = static_cast<int64_t>(sequence_number) -
+                                 static_cast<int64_t>(source->received);
   source->expected_prior = source->received_prior;
 }
 
