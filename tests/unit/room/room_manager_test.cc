@@ -368,6 +368,20 @@ TEST_F(RoomManagerTest, LiveSessionsAndLateAnswersAreLeftAlone) {
   EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
 }
 
+TEST_F(RoomManagerTest, QueuedTrackJobsSkipWhatLeaveRemoved) {
+  JoinAndAuthorize();
+  rtc::Event hold;
+  room_->PostToEngineForTesting([&] { hold.Wait(5000); });
+  AnswerAuth(0, {{"bob", "b"}}, {Track("bv", "bob", "video")});
+  room_->OnRemoteRemoveTracksResponse({"bv"});
+  room_->Leave();
+  hold.Set();
+  DrainEngine();
+  EXPECT_EQ((std::vector<std::string>{"state 1", "joined bob b", "state 2",
+                                      "state 0 0 0 "}),
+            listener_.Lines());
+}
+
 TEST_F(RoomManagerTest, TwoJoinsBeforeTheFirstJobRanJoinOnce) {
   rtc::Event hold;
   room_->PostToEngineForTesting([&] { hold.Wait(5000); });
