@@ -1002,6 +1002,13 @@ void PeerConnection::FeedbackCounter::OnReportBlock(
   }
 }
 
+void PeerConnection::FeedbackCounter::OnRemb(
+    int64_t bitrate_bps,
+    const std::vector<uint32_t>& ssrcs) {
+  std::lock_guard<std::mutex> lock(connection_->media_mutex_);
+  connection_->remote_estimate_bps_ = bitrate_bps;
+}
+
 void PeerConnection::StartRtcpTimer() {
   if (rtcp_timer_started_)
     return;
@@ -1038,10 +1045,12 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
   rtc::scoped_refptr<RTCStatsReport> report = RTCStatsReport::Create(now);
   std::map<uint32_t, RtpStreamCounters> sent;
   std::map<uint32_t, int> clock_rates;
+  int64_t remote_estimate_bps = 0;
   {
     std::lock_guard<std::mutex> lock(media_mutex_);
     sent = sent_streams_;
     clock_rates = remote_clock_rates_;
+    remote_estimate_bps = remote_estimate_bps_;
   }
   // Requests come every second or so: the fraction lost covers the time
   // since the previous one.
@@ -1113,6 +1122,11 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
     pair->writable = true;
     pair->bytes_sent = counters.bytes_sent;
     pair->bytes_received = counters.bytes_received;
+    // Until a send-side estimator runs, the far end's REMB is the best
+    // word on the path's capacity.
+    if (remote_estimate_bps > 0)
+      pair->available_outgoing_bitrate =
+          static_cast<double>(remote_estimate_bps);
     transport->selected_candidate_pair_id = pair_id;
     report->AddStats(std::move(pair));
   }

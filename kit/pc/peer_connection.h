@@ -212,6 +212,8 @@ class PeerConnection : public PeerConnectionInterface {
   std::map<uint32_t, int> local_clock_rates_;
   std::map<uint32_t, int> remote_clock_rates_;
   const std::unique_ptr<ReceiveStatistics> receive_statistics_;
+  // The far end's latest estimate of what it can receive; 0 while none.
+  int64_t remote_estimate_bps_ = 0;
 
   // The far end's feedback about our streams, for the statistics.
   class FeedbackCounter : public RtcpFeedbackObserver {
@@ -224,6 +226,8 @@ class PeerConnection : public PeerConnectionInterface {
     void OnReportBlock(uint32_t media_ssrc,
                        const rtcp::ReportBlock& block,
                        int64_t rtt_ms) override;
+    void OnRemb(int64_t bitrate_bps,
+                const std::vector<uint32_t>& ssrcs) override;
 
    private:
     RtpStreamCounters* Find(uint32_t ssrc);

@@ -13,6 +13,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/nack.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/remb.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
 #include "pc/peer_connection_factory.h"
@@ -228,6 +229,24 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
     }
   }
   EXPECT_TRUE(have_rtt);
+
+  // The far end's REMB shows as the available outgoing bitrate.
+  rtcp::Remb remb;
+  remb.SetBitrateBps(1500000);
+  ASSERT_TRUE(remb.SetSsrcs({a_video_ssrc}));
+  ASSERT_TRUE(b.impl()->SendRtcpPacket(remb.Build()));
+  double available = 0;
+  for (int i = 0; i < 100 && available == 0; ++i) {
+    rtc::scoped_refptr<const RTCStatsReport> latest = GetStats(a.pc());
+    for (const RTCStats& stats : *latest) {
+      if (std::string(stats.type()) == "candidate-pair") {
+        available = stats.cast_to<RTCIceCandidatePairStats>()
+                        .available_outgoing_bitrate.ValueOrDefault(0);
+      }
+    }
+    rtc::Event(false, false).Wait(10);
+  }
+  EXPECT_NEAR(1500000, available, 1500000 / 1000);
 
   // Malformed RTP and RTCP that authenticate are dropped and counted.
   const std::vector<uint8_t> bad_rtp = {0xA0, 96, 0, 1, 0, 0, 0,
