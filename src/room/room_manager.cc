@@ -6,10 +6,10 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/common/field_trial_switches.h"
 #include "src/qos/qos_manager.h"
 #include "src/room/room_service_client.h"
 #include "src/room/room_token.h"
-#include "src/rtc/field_trial_switches.h"
 #include "src/rtc/peer_connection_manager.h"
 #include "src/signal/signal_node.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "src/rtc/zv_track_internal.h"
+#include "src/common/zv_track_internal.h"
 #include "zvrtc/zv_tracks.h"
 
 namespace zelvo {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "rtc_base/logging.h"
-#include "src/rtc/user_track_record_callback.h"
+#include "src/common/user_track_record_callback.h"
 
 namespace zelvo {
 namespace {

@@ -11,7 +11,7 @@
 #include "api/peer_connection_interface.h"
 #include "api/scoped_refptr.h"
 #include "api/stats/rtc_stats_report.h"
-#include "src/rtc/signal_callback.h"
+#include "src/common/signal_callback.h"
 
 namespace zelvo {
 

@@ -4,10 +4,10 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
-#include "src/rtc/field_trial_switches.h"
-#include "src/rtc/signal_callback.h"
-#include "src/rtc/user_track_record_callback.h"
-#include "src/rtc/zv_track_internal.h"
+#include "src/common/field_trial_switches.h"
+#include "src/common/signal_callback.h"
+#include "src/common/user_track_record_callback.h"
+#include "src/common/zv_track_internal.h"
 #include "src/signal/sdp_synthesis.h"
 
 namespace zelvo {

@@ -18,7 +18,7 @@
 #include "pc/peer_connection_factory.h"
 #include "rtc_base/event.h"
 #include "src/room/room_manager.h"
-#include "src/rtc/field_trial_switches.h"
+#include "src/common/field_trial_switches.h"
 #include "system_wrappers/include/field_trial.h"
 #include "tests/unit/room/recording_client_listener.h"
 #include "tools/localroom/certificate_authority.h"

@@ -7,7 +7,7 @@
 #include "pc/peer_connection_factory.h"
 #include "rtc_base/event.h"
 #include "src/rtc/peer_connection_manager.h"
-#include "src/rtc/user_track_record_callback.h"
+#include "src/common/user_track_record_callback.h"
 
 namespace zelvo {
 namespace {

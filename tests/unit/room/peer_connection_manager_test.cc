@@ -9,7 +9,7 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/ref_counted_object.h"
 #include "rtc_base/thread.h"
-#include "src/rtc/user_track_record_callback.h"
+#include "src/common/user_track_record_callback.h"
 
 namespace zelvo {
 namespace {

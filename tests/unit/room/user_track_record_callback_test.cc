@@ -1,4 +1,4 @@
-#include "src/rtc/user_track_record_callback.h"
+#include "src/common/user_track_record_callback.h"
 
 #include <atomic>
 #include <string>

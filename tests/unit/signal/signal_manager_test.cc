@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "src/rtc/field_trial_switches.h"
-#include "src/rtc/signal_callback.h"
-#include "src/rtc/user_track_record_callback.h"
+#include "src/common/field_trial_switches.h"
+#include "src/common/signal_callback.h"
+#include "src/common/user_track_record_callback.h"
 
 namespace zelvo {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef SRC_RTC_SIGNAL_CALLBACK_H_
-#define SRC_RTC_SIGNAL_CALLBACK_H_
+#ifndef SRC_COMMON_SIGNAL_CALLBACK_H_
+#define SRC_COMMON_SIGNAL_CALLBACK_H_
 
 #include <string>
 
@@ -30,4 +30,4 @@ class ISignalCallback {
 
 }  // namespace zelvo
 
-#endif  // SRC_RTC_SIGNAL_CALLBACK_H_
+#endif  // SRC_COMMON_SIGNAL_CALLBACK_H_

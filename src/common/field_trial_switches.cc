@@ -1,4 +1,4 @@
-#include "src/rtc/field_trial_switches.h"
+#include "src/common/field_trial_switches.h"
 
 #include <mutex>
 

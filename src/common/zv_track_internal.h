@@ -1,5 +1,5 @@
-#ifndef SRC_RTC_ZV_TRACK_INTERNAL_H_
-#define SRC_RTC_ZV_TRACK_INTERNAL_H_
+#ifndef SRC_COMMON_ZV_TRACK_INTERNAL_H_
+#define SRC_COMMON_ZV_TRACK_INTERNAL_H_
 
 #include "src/common/zv_track_info.h"
 
@@ -33,4 +33,4 @@ class ZVTrackInternal {
 
 }  // namespace zelvo
 
-#endif  // SRC_RTC_ZV_TRACK_INTERNAL_H_
+#endif  // SRC_COMMON_ZV_TRACK_INTERNAL_H_

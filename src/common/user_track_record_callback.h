@@ -1,5 +1,5 @@
-#ifndef SRC_RTC_USER_TRACK_RECORD_CALLBACK_H_
-#define SRC_RTC_USER_TRACK_RECORD_CALLBACK_H_
+#ifndef SRC_COMMON_USER_TRACK_RECORD_CALLBACK_H_
+#define SRC_COMMON_USER_TRACK_RECORD_CALLBACK_H_
 
 #include <cstdint>
 #include <list>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "src/common/zv_remote_user_info.h"
-#include "src/rtc/zv_track_internal.h"
+#include "src/common/zv_track_internal.h"
 #include "zvrtc/zv_tracks.h"
 
 namespace zelvo {
@@ -95,4 +95,4 @@ class IUserTrackRecordCallback {
 
 }  // namespace zelvo
 
-#endif  // SRC_RTC_USER_TRACK_RECORD_CALLBACK_H_
+#endif  // SRC_COMMON_USER_TRACK_RECORD_CALLBACK_H_

@@ -1,5 +1,5 @@
-#ifndef SRC_RTC_FIELD_TRIAL_SWITCHES_H_
-#define SRC_RTC_FIELD_TRIAL_SWITCHES_H_
+#ifndef SRC_COMMON_FIELD_TRIAL_SWITCHES_H_
+#define SRC_COMMON_FIELD_TRIAL_SWITCHES_H_
 
 #include <string>
 
@@ -39,4 +39,4 @@ class FieldTrialSwitches {
 
 }  // namespace zelvo
 
-#endif  // SRC_RTC_FIELD_TRIAL_SWITCHES_H_
+#endif  // SRC_COMMON_FIELD_TRIAL_SWITCHES_H_

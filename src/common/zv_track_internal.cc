@@ -1,4 +1,4 @@
-#include "src/rtc/zv_track_internal.h"
+#include "src/common/zv_track_internal.h"
 
 namespace zelvo {
 
