@@ -3,6 +3,13 @@
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 
 namespace webrtc {
+namespace {
+
+// Bindings learnt from payload types stop here, so that a far end cycling
+// through SSRCs cannot grow the table without end (packets still route).
+constexpr size_t kMaxLearntSsrcs = 1024;
+
+}  // namespace
 
 RtpDemuxer::RtpDemuxer() = default;
 RtpDemuxer::~RtpDemuxer() = default;
@@ -51,7 +58,8 @@ RtpPacketSinkInterface* RtpDemuxer::FindSinkLocked(
   auto by_type = sinks_by_payload_type_.find(packet.PayloadType());
   if (by_type == sinks_by_payload_type_.end())
     return nullptr;
-  sinks_by_ssrc_[packet.Ssrc()] = by_type->second;
+  if (sinks_by_ssrc_.size() < kMaxLearntSsrcs)
+    sinks_by_ssrc_[packet.Ssrc()] = by_type->second;
   return by_type->second;
 }
 

@@ -93,6 +93,11 @@ TEST(ReceiveStatisticsTest, ReportsOnlySourcesHeardSinceTheLastReport) {
   EXPECT_EQ(1u, statistics->RtcpReportBlocks(1).size());
   RtpReceiveStats stats;
   EXPECT_FALSE(statistics->GetStats(3, &stats));
+  // A flood of new sources is counted only up to a bound.
+  for (uint32_t ssrc = 100; ssrc < 5000; ++ssrc)
+    statistics->OnRtpPacket(Packet(ssrc, 1, 0));
+  EXPECT_TRUE(statistics->GetStats(100, &stats));
+  EXPECT_FALSE(statistics->GetStats(4999, &stats));
 }
 
 TEST(ReceiveStatisticsTest, JitterFollowsArrivalVariation) {

@@ -11,6 +11,9 @@ namespace {
 
 // A jump this far ahead is taken as a restart of the source, not as loss.
 constexpr uint16_t kMaxDropout = 3000;
+// Sources beyond this many are not counted: no table grows without end on
+// what the far end sends.
+constexpr size_t kMaxSources = 1024;
 
 }  // namespace
 
@@ -24,6 +27,8 @@ ReceiveStatisticsImpl::~ReceiveStatisticsImpl() = default;
 void ReceiveStatisticsImpl::OnRtpPacket(const RtpPacketReceived& packet) {
   const int64_t now_ms = clock_->TimeInMilliseconds();
   std::lock_guard<std::mutex> lock(mutex_);
+  if (sources_.size() >= kMaxSources && sources_.count(packet.Ssrc()) == 0)
+    return;
   Source& source = sources_[packet.Ssrc()];
   UpdateSequence(&source, packet.SequenceNumber());
   ++source.received;

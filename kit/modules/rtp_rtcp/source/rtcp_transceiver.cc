@@ -20,6 +20,9 @@ namespace webrtc {
 namespace {
 
 constexpr uint64_t kNtpJan1970Seconds = 2208988800ull;
+// Sender reports are kept per source; a far end naming endless sources
+// must not grow the table without end.
+constexpr size_t kMaxRemoteSenders = 256;
 
 uint64_t NtpOffsetMs(Clock* clock) {
   const int64_t wall_ms =
@@ -224,6 +227,10 @@ bool RtcpTransceiver::ReceivePacket(rtc::ArrayView<const uint8_t> packet) {
       rtcp::Fir fir;
       rtcp::Remb remb;
       if (sr.Parse(header)) {
+        if (remote_reports_.size() >= kMaxRemoteSenders &&
+            remote_reports_.count(sr.sender_ssrc()) == 0) {
+          remote_reports_.erase(remote_reports_.begin());
+        }
         remote_reports_[sr.sender_ssrc()] = {CompactNtp(sr.ntp()), now_ms};
         HandleReportBlocksLocked(sr.report_blocks(), &report_blocks);
       } else if (rr.Parse(header)) {
