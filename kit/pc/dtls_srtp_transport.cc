@@ -99,13 +99,28 @@ bool DtlsSrtpTransport::RestartIce() {
 }
 
 void DtlsSrtpTransport::MaybeStartDtls(bool path_proven) {
+  std::vector<std::vector<uint8_t>> early;
   {
     std::lock_guard<std::mutex> lock(dtls_start_mutex_);
     if (dtls_started_ || !remote_set_ || !(path_proven || ice_->writable()))
       return;
     dtls_started_ = true;
+    early.swap(early_dtls_packets_);
   }
   dtls_->Start(role_);
+  for (const std::vector<uint8_t>& packet : early)
+    dtls_->HandleDtlsPacket(packet.data(), packet.size());
+}
+
+bool DtlsSrtpTransport::HoldIfDtlsNotStarted(const uint8_t* data, size_t size) {
+  std::lock_guard<std::mutex> lock(dtls_start_mutex_);
+  if (dtls_started_)
+    return false;
+  // Checks can succeed before our side has the far end's description: its
+  // hello is kept for the handshake instead of waiting for a resend.
+  if (early_dtls_packets_.size() < kMaxEarlyDtlsPackets)
+    early_dtls_packets_.emplace_back(data, data + size);
+  return true;
 }
 
 void DtlsSrtpTransport::OnIceState(cricket::IceTransportState state) {
@@ -152,6 +167,8 @@ void DtlsSrtpTransport::OnIcePacket(const uint8_t* data, size_t size) {
   if (cricket::DtlsTransport::IsDtlsPacket(data, size)) {
     // The far end's hello can beat our own view of the pair as writable.
     MaybeStartDtls(true);
+    if (HoldIfDtlsNotStarted(data, size))
+      return;
     if (!dtls_->HandleDtlsPacket(data, size)) {
       std::lock_guard<std::mutex> lock(counters_mutex_);
       ++counters_.dropped.malformed_dtls;

@@ -113,6 +113,8 @@ class DtlsSrtpTransport {
   void OnIceState(cricket::IceTransportState state);
   void OnDtlsState(cricket::DtlsTransportState state);
   void MaybeStartDtls(bool path_proven);
+  // True when the packet was kept for a handshake that has not begun.
+  bool HoldIfDtlsNotStarted(const uint8_t* data, size_t size);
   bool SetUpSrtp();
   bool SendProtected(rtc::ArrayView<const uint8_t> packet, bool rtcp);
   void ReportState();
@@ -127,6 +129,8 @@ class DtlsSrtpTransport {
   std::mutex dtls_start_mutex_;
   bool remote_set_ = false;
   bool dtls_started_ = false;
+  static constexpr size_t kMaxEarlyDtlsPackets = 8;
+  std::vector<std::vector<uint8_t>> early_dtls_packets_;
   cricket::SslRole role_ = cricket::SslRole::kClient;
 
   // Protect and unprotect each take their session's lock.

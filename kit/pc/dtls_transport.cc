@@ -26,6 +26,19 @@ std::string NormalizeFingerprint(const std::string& text) {
   return out;
 }
 
+// Handshake resends start at 100 ms and double up to 2 s: a first flight
+// lost to a far end that was not quite ready costs little, and a real loss
+// still backs off.
+constexpr unsigned int kInitialRetransmitUs = 100000;
+constexpr unsigned int kMaxRetransmitUs = 2000000;
+
+unsigned int NextRetransmitTimeout(SSL*, unsigned int previous_us) {
+  if (previous_us == 0)
+    return kInitialRetransmitUs;
+  return previous_us >= kMaxRetransmitUs / 2 ? kMaxRetransmitUs
+                                             : previous_us * 2;
+}
+
 int AcceptAnyCertificate(int, X509_STORE_CTX*) {
   // The certificate is self-signed; it is checked against the announced
   // fingerprint once the handshake is done.
@@ -157,6 +170,7 @@ bool DtlsTransport::SetUpSsl() {
   SSL_set_bio(ssl_, incoming_, outgoing);
   SSL_set_options(ssl_, SSL_OP_NO_QUERY_MTU);
   DTLS_set_link_mtu(ssl_, kDtlsMtu);
+  DTLS_set_timer_cb(ssl_, &NextRetransmitTimeout);
   return true;
 }
 
