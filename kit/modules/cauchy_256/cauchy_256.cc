@@ -108,24 +108,24 @@ void RunPlainProducts(const ProductJob& job,
 }
 
 // One affine instruction per product on 64 bytes, with every output of the
-// job summed in one pass over the data.
-void RunGfniProducts(const ProductJob& job, const std::vector<int>& outputs) {
-  std::vector<uint8_t> elements(outputs.size() * job.data_count);
-  std::vector<uint8_t*> destinations(outputs.size());
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    const int t = outputs[i];
-    destinations[i] = job.outputs[t];
+// job, the parity row included, summed in one pass over the data.
+void RunGfniProducts(const ProductJob& job) {
+  uint8_t elements[kCauchyMaxRecoveryBlocks * kCauchyMaxDataBlocks];
+  for (int t = 0; t < job.output_count; ++t) {
     for (int d = 0; d < job.data_count; ++d) {
-      elements[i * job.data_count + d] =
+      elements[t * job.data_count + d] =
           job.matrix->Element(job.rows[t], job.columns[d]);
     }
   }
-  gf256_gfni_product_sum(
-      job.data, job.data_count, elements.data(), destinations.data(),
-      static_cast<int>(destinations.size()), job.bytes, job.accumulate);
+  gf256_gfni_product_sum(job.data, job.data_count, elements, job.outputs,
+                         job.output_count, job.bytes, job.accumulate);
 }
 
 void RunProducts(const ProductJob& job) {
+  if (gf256_gfni_supported()) {
+    RunGfniProducts(job);
+    return;
+  }
   std::vector<int> outputs;
   for (int t = 0; t < job.output_count; ++t) {
     if (job.rows[t] == 0) {
@@ -138,10 +138,6 @@ void RunProducts(const ProductJob& job) {
   }
   if (outputs.empty())
     return;
-  if (gf256_gfni_supported()) {
-    RunGfniProducts(job, outputs);
-    return;
-  }
   // masks[(t * 8 + r) * data_count + d]: which sub-blocks of data block d go
   // into output sub-block r of output t.
   std::vector<uint8_t> masks(job.output_count * kSubBlocks * job.data_count);
@@ -341,11 +337,12 @@ int cauchy_256_encode(int k,
       std::memcpy(recovery + i * bytes, data[0], bytes);
     return 0;
   }
-  gf256_block_xor_sum(recovery, data, k, 0, bytes, /*accumulate=*/false);
-  if (m == 1)
-    return 0;
-  if (bytes % kSubBlocks != 0)
-    return -1;
+  if (m == 1 || bytes % kSubBlocks != 0) {
+    // The parity row needs no sub-blocks; it is written even when the size
+    // refuses the other rows.
+    gf256_block_xor_sum(recovery, data, k, 0, bytes, /*accumulate=*/false);
+    return m == 1 ? 0 : -1;
+  }
 
   const CauchyMatrix matrix(k, m);
   int columns[kCauchyMaxDataBlocks];
@@ -353,11 +350,11 @@ int cauchy_256_encode(int k,
     columns[j] = j;
   uint8_t* outputs[kCauchyMaxRecoveryBlocks];
   int rows[kCauchyMaxRecoveryBlocks];
-  for (int i = 1; i < m; ++i) {
-    outputs[i - 1] = recovery + i * bytes;
-    rows[i - 1] = i;
+  for (int i = 0; i < m; ++i) {
+    outputs[i] = recovery + i * bytes;
+    rows[i] = i;
   }
-  RunProducts({&matrix, data, columns, k, outputs, rows, m - 1, bytes,
+  RunProducts({&matrix, data, columns, k, outputs, rows, m, bytes,
                m >= kWindowMinRows, /*accumulate=*/false});
   return 0;
 }

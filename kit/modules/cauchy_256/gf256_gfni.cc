@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "modules/cauchy_256/gf256.h"
+#include "rtc_base/checks.h"
 
 // Compiled for every x86-64 processor; only these functions use GFNI and
 // AVX-512, and they run only where gf256_gfni_supported() says so.
@@ -176,61 +176,109 @@ ZV_TARGET_GFNI void InverseColumn(const uint8_t* in,
   }
 }
 
-// The sums of kRows outputs over one transposed column of every data block,
-// two data blocks per step so that the accumulators take one three-way XOR.
-template <int kRows>
-ZV_TARGET_GFNI void MultiplyColumn(const uint8_t* data,
-                                   int data_count,
-                                   const uint64_t* matrices,
-                                   int registers,
-                                   uint8_t* out) {
-  for (int p = 0; p < registers; ++p) {
-    const uint8_t* source = data + p * kColumnBytes;
-    __m512i acc[kRows];
-    for (int t = 0; t < kRows; ++t)
-      acc[t] = _mm512_setzero_si512();
-    int d = 0;
-    for (; d + 2 <= data_count; d += 2) {
-      const __m512i x0 = _mm512_load_si512(source + d * kColumnScratch);
-      const __m512i x1 = _mm512_load_si512(source + (d + 1) * kColumnScratch);
-      for (int t = 0; t < kRows; ++t) {
-        const uint64_t* row = matrices + t * data_count + d;
-        acc[t] = _mm512_ternarylogic_epi64(
-            acc[t],
-            _mm512_gf2p8affine_epi64_epi8(
-                x0, _mm512_set1_epi64(static_cast<long long>(row[0])), 0),
-            _mm512_gf2p8affine_epi64_epi8(
-                x1, _mm512_set1_epi64(static_cast<long long>(row[1])), 0),
-            0x96);
-      }
+// One 64-byte register of the sums of kRows outputs (and, with kParity, of
+// the plain XOR of the data) over one transposed column of every data
+// block, two data blocks per step so that each accumulator takes one
+// three-way XOR.
+template <int kRows, bool kParity>
+ZV_TARGET_GFNI void MultiplyRegister(const uint8_t* source,
+                                     int data_count,
+                                     const uint64_t* matrices,
+                                     uint8_t* sums,
+                                     uint8_t* parity) {
+  __m512i acc[kRows];
+  for (int t = 0; t < kRows; ++t)
+    acc[t] = _mm512_setzero_si512();
+  __m512i xor_all = _mm512_setzero_si512();
+  int d = 0;
+  for (; d + 2 <= data_count; d += 2) {
+    const __m512i x0 = _mm512_load_si512(source + d * kColumnScratch);
+    const __m512i x1 = _mm512_load_si512(source + (d + 1) * kColumnScratch);
+    if (kParity)
+      xor_all = _mm512_ternarylogic_epi64(xor_all, x0, x1, 0x96);
+    for (int t = 0; t < kRows; ++t) {
+      const uint64_t* row = matrices + t * data_count + d;
+      acc[t] = _mm512_ternarylogic_epi64(
+          acc[t],
+          _mm512_gf2p8affine_epi64_epi8(
+              x0, _mm512_set1_epi64(static_cast<long long>(row[0])), 0),
+          _mm512_gf2p8affine_epi64_epi8(
+              x1, _mm512_set1_epi64(static_cast<long long>(row[1])), 0),
+          0x96);
     }
-    if (d < data_count) {
-      const __m512i x = _mm512_load_si512(source + d * kColumnScratch);
-      for (int t = 0; t < kRows; ++t) {
-        const uint64_t matrix = matrices[t * data_count + d];
-        acc[t] = _mm512_xor_si512(
-            acc[t],
-            _mm512_gf2p8affine_epi64_epi8(
-                x, _mm512_set1_epi64(static_cast<long long>(matrix)), 0));
-      }
-    }
-    for (int t = 0; t < kRows; ++t)
-      _mm512_store_si512(out + t * kColumnScratch + p * kColumnBytes, acc[t]);
   }
+  if (d < data_count) {
+    const __m512i x = _mm512_load_si512(source + d * kColumnScratch);
+    if (kParity)
+      xor_all = _mm512_xor_si512(xor_all, x);
+    for (int t = 0; t < kRows; ++t) {
+      const uint64_t matrix = matrices[t * data_count + d];
+      acc[t] = _mm512_xor_si512(
+          acc[t], _mm512_gf2p8affine_epi64_epi8(
+                      x, _mm512_set1_epi64(static_cast<long long>(matrix)), 0));
+    }
+  }
+  for (int t = 0; t < kRows; ++t)
+    _mm512_store_si512(sums + t * kColumnScratch, acc[t]);
+  if (kParity)
+    _mm512_store_si512(parity, xor_all);
 }
 
-using MultiplyColumnFn =
-    void (*)(const uint8_t*, int, const uint64_t*, int, uint8_t*);
-constexpr MultiplyColumnFn kMultiplyColumn[kMaxGroupRows + 1] = {
-    nullptr,
-    &MultiplyColumn<1>,
-    &MultiplyColumn<2>,
-    &MultiplyColumn<3>,
-    &MultiplyColumn<4>,
-    &MultiplyColumn<5>,
-    &MultiplyColumn<6>,
-    &MultiplyColumn<7>,
-    &MultiplyColumn<8>};
+using MultiplyRegisterFn =
+    void (*)(const uint8_t*, int, const uint64_t*, uint8_t*, uint8_t*);
+
+template <bool kParity>
+constexpr MultiplyRegisterFn kMultiplyRegister[kMaxGroupRows + 1] = {
+    &MultiplyRegister<0, kParity>, &MultiplyRegister<1, kParity>,
+    &MultiplyRegister<2, kParity>, &MultiplyRegister<3, kParity>,
+    &MultiplyRegister<4, kParity>, &MultiplyRegister<5, kParity>,
+    &MultiplyRegister<6, kParity>, &MultiplyRegister<7, kParity>,
+    &MultiplyRegister<8, kParity>};
+
+// Outputs of the job in the order they are summed: the products first, in
+// groups of nearly equal size, then the output that is the plain XOR of the
+// data, if any.
+class ProductPlan {
+ public:
+  ProductPlan(const uint8_t* elements,
+              uint8_t* const* outputs,
+              int output_count,
+              int data_count) {
+    uint8_t* parity = nullptr;
+    for (int t = 0; t < output_count; ++t) {
+      const uint8_t* row = elements + t * data_count;
+      const bool all_ones =
+          std::all_of(row, row + data_count, [](uint8_t e) { return e == 1; });
+      if (all_ones && !parity) {
+        parity = outputs[t];
+        continue;
+      }
+      rows_[products_] = row;
+      outputs_[products_++] = outputs[t];
+    }
+    groups_ = std::max(1, (products_ + kMaxGroupRows - 1) / kMaxGroupRows);
+    output_count_ = products_;
+    if (parity)
+      outputs_[output_count_++] = parity;
+  }
+
+  const uint8_t* Row(int i) const { return rows_[i]; }
+  int products() const { return products_; }
+  int groups() const { return groups_; }
+  // First product row of group g.
+  int GroupStart(int g) const { return products_ * g / groups_; }
+  bool has_parity() const { return output_count_ > products_; }
+  // Products, then the parity output.
+  int output_count() const { return output_count_; }
+  uint8_t* Output(int i) const { return outputs_[i]; }
+
+ private:
+  const uint8_t* rows_[kGf256GfniMaxOutputs];
+  uint8_t* outputs_[kGf256GfniMaxOutputs];
+  int products_ = 0;
+  int output_count_ = 0;
+  int groups_ = 1;
+};
 
 }  // namespace
 
@@ -249,36 +297,50 @@ void gf256_gfni_product_sum(const uint8_t* const* data,
                             size_t bytes,
                             bool accumulate) {
   const size_t sub_bytes = bytes / kSubBlocks;
-  if (sub_bytes == 0 || data_count <= 0 || output_count <= 0)
+  RTC_DCHECK_LE(output_count, kGf256GfniMaxOutputs);
+  if (sub_bytes == 0 || data_count <= 0 || output_count <= 0 ||
+      output_count > kGf256GfniMaxOutputs) {
     return;
-  const AffineMatrices& affine = GetAffineMatrices();
-  std::vector<uint64_t> matrices(output_count * data_count);
-  for (size_t i = 0; i < matrices.size(); ++i)
-    matrices[i] = affine.of[elements[i]];
-  // The transposed column of every data block, then of every output: a
-  // few tens of kilobytes at most, read from the first-level cache.
+  }
+  const ProductPlan plan(elements, outputs, output_count, data_count);
+  // One allocation: the transposed column of every data block, the sums of
+  // one column (a few tens of kilobytes, read from the first-level cache),
+  // then the affine matrix of every product.
   const size_t scratch_bytes = (data_count + output_count) * kColumnScratch;
-  std::unique_ptr<uint8_t[]> storage(new uint8_t[scratch_bytes + 63]);
+  const size_t matrix_count = plan.products() * data_count;
+  std::unique_ptr<uint8_t[]> storage(
+      new uint8_t[scratch_bytes + matrix_count * sizeof(uint64_t) + 63]);
   uint8_t* const scratch = reinterpret_cast<uint8_t*>(
       (reinterpret_cast<uintptr_t>(storage.get()) + 63) & ~uintptr_t{63});
   uint8_t* const sums = scratch + data_count * kColumnScratch;
-  // Outputs in groups of nearly equal size, each summed in registers.
-  const int groups = (output_count + kMaxGroupRows - 1) / kMaxGroupRows;
+  uint8_t* const parity_sum = sums + plan.products() * kColumnScratch;
+  uint64_t* const matrices =
+      reinterpret_cast<uint64_t*>(scratch + scratch_bytes);
+  const AffineMatrices& affine = GetAffineMatrices();
+  for (int i = 0; i < plan.products(); ++i) {
+    for (int d = 0; d < data_count; ++d)
+      matrices[i * data_count + d] = affine.of[plan.Row(i)[d]];
+  }
   for (size_t offset = 0; offset < sub_bytes; offset += kColumnBytes) {
     const Column column = MakeColumn(offset, sub_bytes);
     for (int d = 0; d < data_count; ++d)
       ForwardColumn(data[d], sub_bytes, column, scratch + d * kColumnScratch);
-    int first = 0;
-    for (int g = 0; g < groups; ++g) {
-      const int rows = (output_count - first) / (groups - g);
-      kMultiplyColumn[rows](scratch, data_count,
-                            matrices.data() + first * data_count,
-                            column.registers, sums + first * kColumnScratch);
-      first += rows;
+    for (int g = 0; g < plan.groups(); ++g) {
+      const int first = plan.GroupStart(g);
+      const int rows = plan.GroupStart(g + 1) - first;
+      const MultiplyRegisterFn multiply = g == 0 && plan.has_parity()
+                                              ? kMultiplyRegister<true>[rows]
+                                              : kMultiplyRegister<false>[rows];
+      for (int p = 0; p < column.registers; ++p) {
+        multiply(scratch + p * kColumnBytes, data_count,
+                 matrices + first * data_count,
+                 sums + first * kColumnScratch + p * kColumnBytes,
+                 parity_sum + p * kColumnBytes);
+      }
     }
-    for (int t = 0; t < output_count; ++t) {
-      InverseColumn(sums + t * kColumnScratch, column, outputs[t], sub_bytes,
-                    accumulate);
+    for (int t = 0; t < plan.output_count(); ++t) {
+      InverseColumn(sums + t * kColumnScratch, column, plan.Output(t),
+                    sub_bytes, accumulate);
     }
   }
 }

@@ -12,14 +12,18 @@ namespace webrtc {
 // bytes, and the sums are transposed back. The bytes are those of the
 // XOR-of-sub-blocks definition, on every processor.
 
+// The most outputs one call sums.
+constexpr int kGf256GfniMaxOutputs = 16;
+
 // True when the processor and the system run gf256_gfni_product_sum.
 bool gf256_gfni_supported();
 
 // For t < output_count: outputs[t] = (accumulate ? outputs[t] : 0) ^ the sum
 // over d < data_count of elements[t * data_count + d] * data[d], where a
 // product multiplies the bit-sliced field values of a block of `bytes`
-// (a multiple of 8) split into eight sub-blocks. Outputs must not overlap
-// the data or each other. Only when gf256_gfni_supported().
+// (a multiple of 8) split into eight sub-blocks. At most
+// kGf256GfniMaxOutputs outputs, which must not overlap the data or each
+// other. Only when gf256_gfni_supported().
 void gf256_gfni_product_sum(const uint8_t* const* data,
                             int data_count,
                             const uint8_t* elements,

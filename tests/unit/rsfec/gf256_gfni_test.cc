@@ -45,23 +45,26 @@ TEST(Gf256GfniTest, ProductSumsFollowTheBitSlicedDefinition) {
     int output_count;
     size_t sub_bytes;
     bool accumulate;
+    // Leading outputs whose elements are all 1: the plain XOR of the data.
+    int parity_rows;
   };
   // Sub-block sizes around the 16-byte lanes and 64-byte columns; output
   // counts across the register groups; odd data counts for the unpaired
-  // last block.
+  // last block; parity rows alone, first, and twice.
   const Case cases[] = {
-      {1, 1, 1, false},    {2, 1, 15, true},   {3, 2, 16, false},
-      {20, 5, 176, false}, {20, 6, 176, true}, {46, 14, 176, false},
-      {46, 15, 176, true}, {7, 8, 17, false},  {8, 9, 48, true},
-      {5, 3, 63, false},   {4, 4, 64, true},   {9, 7, 65, false},
-      {11, 11, 129, true}, {6, 2, 200, false}, {13, 16, 255, true},
+      {1, 1, 1, false, 0},     {2, 1, 15, true, 0},    {3, 2, 16, false, 0},
+      {20, 5, 176, false, 0},  {20, 6, 176, false, 1}, {20, 6, 176, true, 1},
+      {46, 14, 176, false, 0}, {46, 15, 176, true, 1}, {7, 8, 17, false, 0},
+      {8, 9, 48, true, 2},     {5, 3, 63, false, 1},   {4, 4, 64, true, 0},
+      {9, 7, 65, false, 0},    {11, 11, 129, true, 0}, {6, 2, 200, false, 0},
+      {13, 16, 255, true, 1},  {1, 1, 8, false, 1},    {3, 1, 80, true, 1},
   };
   Random random(21);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "data " << c.data_count << " outputs " << c.output_count
                  << " sub-block " << c.sub_bytes << " accumulate "
-                 << c.accumulate);
+                 << c.accumulate << " parity rows " << c.parity_rows);
     const size_t bytes = 8 * c.sub_bytes;
     // One byte in front of every block so that none is aligned.
     std::vector<std::vector<uint8_t>> data, expected, actual;
@@ -82,8 +85,10 @@ TEST(Gf256GfniTest, ProductSumsFollowTheBitSlicedDefinition) {
       output_pointers.push_back(output.data() + 1);
     // Every element value appears, 0 and 1 among them.
     std::vector<uint8_t> elements(c.output_count * c.data_count);
-    for (size_t i = 0; i < elements.size(); ++i)
-      elements[i] = static_cast<uint8_t>(i * 37 + c.sub_bytes);
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const bool parity = static_cast<int>(i) < c.parity_rows * c.data_count;
+      elements[i] = parity ? 1 : static_cast<uint8_t>(i * 37 + c.sub_bytes);
+    }
     for (int t = 0; t < c.output_count; ++t) {
       for (int d = 0; d < c.data_count; ++d) {
         AddProduct(elements[t * c.data_count + d], data_pointers[d], bytes,
