@@ -245,21 +245,43 @@ std::vector<StreamParams> BuildStreams(
   return streams;
 }
 
-TransportDescription BuildTransport(const std::string& mid,
-                                    ConnectionRole role,
-                                    const SdpFingerprint& fingerprint,
-                                    bool ice_restart,
-                                    const SessionDescription* current) {
-  TransportDescription transport;
+struct IceCredentials {
+  std::string ufrag;
+  std::string pwd;
+};
+
+// The credentials a section starts from: its own earlier ones unless the ICE
+// session restarts, else new ones.
+IceCredentials CredentialsFor(const std::string& mid,
+                              bool ice_restart,
+                              const SessionDescription* current) {
   const TransportInfo* previous =
       current ? current->GetTransportInfoByName(mid) : nullptr;
-  if (previous && !ice_restart) {
-    transport.ice_ufrag = previous->description.ice_ufrag;
-    transport.ice_pwd = previous->description.ice_pwd;
-  } else {
-    transport.ice_ufrag = RandomIceString(kIceUfragLength);
-    transport.ice_pwd = RandomIceString(kIcePwdLength);
+  if (previous && !ice_restart)
+    return {previous->description.ice_ufrag, previous->description.ice_pwd};
+  return {RandomIceString(kIceUfragLength), RandomIceString(kIcePwdLength)};
+}
+
+// Sections of one BUNDLE group run over one transport and so carry its one
+// set of credentials: those an earlier description already used, unless the
+// ICE session restarts.
+IceCredentials BundleCredentials(bool ice_restart,
+                                 const SessionDescription* current) {
+  if (current && !ice_restart) {
+    for (const TransportInfo& info : current->transport_infos()) {
+      if (!info.description.ice_ufrag.empty())
+        return {info.description.ice_ufrag, info.description.ice_pwd};
+    }
   }
+  return {RandomIceString(kIceUfragLength), RandomIceString(kIcePwdLength)};
+}
+
+TransportDescription BuildTransport(const IceCredentials& credentials,
+                                    ConnectionRole role,
+                                    const SdpFingerprint& fingerprint) {
+  TransportDescription transport;
+  transport.ice_ufrag = credentials.ufrag;
+  transport.ice_pwd = credentials.pwd;
   transport.connection_role = role;
   transport.fingerprint = fingerprint;
   return transport;
@@ -431,6 +453,8 @@ std::unique_ptr<SessionDescription> MediaSessionDescriptionFactory::CreateOffer(
   std::set<uint32_t> used_ssrcs = UsedSsrcs(current_description);
   const std::string cname = CnameFor(options, current_description);
   ContentGroup bundle(kBundleGroupSemantics);
+  const IceCredentials bundle_credentials =
+      BundleCredentials(options.ice_restart, current_description);
   for (MediaType type : kinds) {
     const std::string mid = MidFor(type);
     if (offer->GetContentByName(mid))
@@ -453,8 +477,11 @@ std::unique_ptr<SessionDescription> MediaSessionDescriptionFactory::CreateOffer(
     }
     AddContentWithTransport(
         offer.get(), mid, std::move(media), false,
-        BuildTransport(mid, ConnectionRole::kActpass, fingerprint_,
-                       options.ice_restart, current_description));
+        BuildTransport(
+            options.bundle_enabled
+                ? bundle_credentials
+                : CredentialsFor(mid, options.ice_restart, current_description),
+            ConnectionRole::kActpass, fingerprint_));
     bundle.content_names.push_back(mid);
   }
   if (options.bundle_enabled && !bundle.content_names.empty())
@@ -472,6 +499,10 @@ MediaSessionDescriptionFactory::CreateAnswer(
   auto answer = std::make_unique<SessionDescription>();
   std::set<uint32_t> used_ssrcs = UsedSsrcs(current_description);
   const std::string cname = CnameFor(options, current_description);
+  const bool bundled =
+      options.bundle_enabled && offer->GetGroupByName(kBundleGroupSemantics);
+  const IceCredentials bundle_credentials =
+      BundleCredentials(options.ice_restart, current_description);
   for (const ContentInfo& offered : offer->contents()) {
     const MediaContentDescription* offered_media = offered.media_description();
     if (!offered_media)
@@ -480,11 +511,13 @@ MediaSessionDescriptionFactory::CreateAnswer(
     const TransportInfo* offered_transport =
         offer->GetTransportInfoByName(offered.name);
     TransportDescription transport = BuildTransport(
-        offered.name,
+        bundled ? bundle_credentials
+                : CredentialsFor(offered.name, options.ice_restart,
+                                 current_description),
         AnswerRole(offered_transport
                        ? offered_transport->description.connection_role
                        : ConnectionRole::kNone),
-        fingerprint_, options.ice_restart, current_description);
+        fingerprint_);
 
     auto media = std::make_unique<MediaContentDescription>(type);
     media->set_protocol(offered_media->protocol());

@@ -432,7 +432,6 @@ void PeerConnection::DoCreateDescription(
     PostUnlessClosed([observer, error] { observer->OnFailure(error); });
     return;
   }
-  ShareBundleCredentials(desc.get());
   std::shared_ptr<SessionDescriptionInterface> jdesc = CreateSessionDescription(
       offer ? SdpType::kOffer : SdpType::kAnswer, std::to_string(session_id_),
       std::to_string(++session_version_), std::move(desc));
@@ -441,26 +440,6 @@ void PeerConnection::DoCreateDescription(
     // nothing and the shared pointer frees it.
     observer->OnSuccess(jdesc->Clone().release());
   });
-}
-
-// BUNDLE sections share one transport, so they carry its one set of ICE
-// credentials: those of the first section.
-void PeerConnection::ShareBundleCredentials(cricket::SessionDescription* desc) {
-  if (!desc->GetGroupByName(cricket::kBundleGroupSemantics))
-    return;
-  size_t index = 0;
-  const cricket::TransportInfo* first = BundleTransport(*desc, &index);
-  if (!first)
-    return;
-  const std::string ufrag = first->description.ice_ufrag;
-  const std::string pwd = first->description.ice_pwd;
-  for (const cricket::ContentInfo& content : desc->contents()) {
-    cricket::TransportInfo* info = desc->GetTransportInfoByName(content.name);
-    if (info) {
-      info->description.ice_ufrag = ufrag;
-      info->description.ice_pwd = pwd;
-    }
-  }
 }
 
 void PeerConnection::SetLocalDescription(

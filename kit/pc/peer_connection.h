@@ -120,7 +120,6 @@ class PeerConnection : public PeerConnectionInterface {
   void SyncSenders();
   cricket::MediaSessionOptions BuildSessionOptions(
       const RTCOfferAnswerOptions& options) const;
-  static void ShareBundleCredentials(cricket::SessionDescription* desc);
   void DoCreateDescription(
       rtc::scoped_refptr<CreateSessionDescriptionObserver> observer,
       const RTCOfferAnswerOptions& options,

@@ -250,6 +250,37 @@ TEST(MediaSessionTest, LaterOffersKeepCredentialsAndSsrcsUntilAnIceRestart) {
             without_tracks->GetMediaDescriptionByName("video")->direction());
 }
 
+// BUNDLE sections share one transport, so offer and answer give every
+// section the same ICE credentials, and a section added later takes them too.
+TEST(MediaSessionTest, BundledSectionsShareOneSetOfCredentials) {
+  MediaSessionDescriptionFactory factory = Factory(false);
+  MediaSessionOptions options;
+  options.bundle_enabled = true;
+  options.senders.push_back(Sender(MEDIA_TYPE_VIDEO, "v"));
+  auto first = factory.CreateOffer(options, nullptr);
+  const TransportDescription video =
+      first->GetTransportInfoByName("video")->description;
+
+  options.senders.push_back(Sender(MEDIA_TYPE_AUDIO, "a"));
+  auto offer = factory.CreateOffer(options, first.get());
+  auto answer = factory.CreateAnswer(offer.get(), options, nullptr);
+  ASSERT_TRUE(answer);
+  const TransportDescription answer_audio =
+      answer->GetTransportInfoByName("audio")->description;
+  for (const char* mid : {"audio", "video"}) {
+    SCOPED_TRACE(mid);
+    const TransportDescription& offered =
+        offer->GetTransportInfoByName(mid)->description;
+    EXPECT_EQ(video.ice_ufrag, offered.ice_ufrag);
+    EXPECT_EQ(video.ice_pwd, offered.ice_pwd);
+    const TransportDescription& answered =
+        answer->GetTransportInfoByName(mid)->description;
+    EXPECT_EQ(answer_audio.ice_ufrag, answered.ice_ufrag);
+    EXPECT_EQ(answer_audio.ice_pwd, answered.ice_pwd);
+  }
+  EXPECT_NE(video.ice_ufrag, answer_audio.ice_ufrag);
+}
+
 TEST(MediaSessionTest, AnswersTheSynthesisedSubscribeOffer) {
   zelvo::SdpSynthesisInput input;
   input.publisher = false;
