@@ -1,6 +1,7 @@
 #include "pc/peer_connection.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <set>
 #include <utility>
@@ -139,17 +140,20 @@ const char* DtlsStateName(cricket::DtlsTransportState state) {
 
 // One "track" object; returns its id. Senders name the local id, receivers
 // the remote track id.
-std::string AddTrackStats(RTCStatsReport* report,
-                          const char* side,
-                          const std::string& track_id,
-                          bool video,
-                          int64_t now) {
+std::string AddTrackStats(
+    RTCStatsReport* report,
+    const char* side,
+    const std::string& track_id,
+    bool video,
+    int64_t now,
+    const std::function<void(RTCMediaStreamTrackStats*)>& fill) {
   const std::string id =
       std::string("RTCMediaStreamTrack_") + side + "_" + track_id;
   auto track = std::make_unique<RTCMediaStreamTrackStats>(
       id, now, video ? "video" : "audio");
   track->track_identifier = track_id;
   track->remote_source = std::string(side) == "receiver";
+  fill(track.get());
   report->AddStats(std::move(track));
   return id;
 }
@@ -545,6 +549,8 @@ RTCError PeerConnection::ApplyLocalDescription(
     PostUnlessClosed(
         [this, new_state] { observer_->OnSignalingChange(new_state); });
   }
+  if (new_state == kStable)
+    UpdateMediaPath();
   return type == SdpType::kAnswer ? MaybeConnectTransport() : RTCError::OK();
 }
 
@@ -576,6 +582,8 @@ RTCError PeerConnection::ApplyRemoteDescription(
     PostUnlessClosed(
         [this, new_state] { observer_->OnSignalingChange(new_state); });
   }
+  if (new_state == kStable)
+    UpdateMediaPath();
   return MaybeConnectTransport();
 }
 
@@ -860,6 +868,7 @@ void PeerConnection::DoClose(bool notify) {
   local_streams_.clear();  // unregisters the stream observers
   // After this no transport callback runs.
   transport_->Stop();
+  media_path_.reset();
   signaling_state_ = kClosed;
   reported_ice_state_ = kIceConnectionClosed;
   if (notify) {
@@ -955,6 +964,8 @@ RtpStreamCounters* PeerConnection::FeedbackCounter::Find(uint32_t ssrc) {
 void PeerConnection::FeedbackCounter::OnNack(
     uint32_t media_ssrc,
     const std::vector<uint16_t>& sequence_numbers) {
+  if (connection_->media_path_)
+    connection_->media_path_->OnNack(media_ssrc, sequence_numbers);
   std::lock_guard<std::mutex> lock(connection_->media_mutex_);
   if (RtpStreamCounters* counters = Find(media_ssrc))
     ++counters->nack_count;
@@ -962,6 +973,8 @@ void PeerConnection::FeedbackCounter::OnNack(
 
 void PeerConnection::FeedbackCounter::OnKeyFrameRequest(uint32_t media_ssrc,
                                                         bool fir) {
+  if (connection_->media_path_)
+    connection_->media_path_->OnKeyFrameRequest(media_ssrc);
   std::lock_guard<std::mutex> lock(connection_->media_mutex_);
   if (RtpStreamCounters* counters = Find(media_ssrc))
     ++(fir ? counters->fir_count : counters->pli_count);
@@ -971,6 +984,10 @@ void PeerConnection::FeedbackCounter::OnReportBlock(
     uint32_t media_ssrc,
     const rtcp::ReportBlock& block,
     int64_t rtt_ms) {
+  if (connection_->media_path_) {
+    connection_->media_path_->OnReportBlock(media_ssrc, block.fraction_lost(),
+                                            rtt_ms);
+  }
   std::lock_guard<std::mutex> lock(connection_->media_mutex_);
   if (RtpStreamCounters* counters = Find(media_ssrc)) {
     counters->has_report = true;
@@ -984,8 +1001,33 @@ void PeerConnection::FeedbackCounter::OnReportBlock(
 void PeerConnection::FeedbackCounter::OnRemb(
     int64_t bitrate_bps,
     const std::vector<uint32_t>& ssrcs) {
-  std::lock_guard<std::mutex> lock(connection_->media_mutex_);
-  connection_->remote_estimate_bps_ = bitrate_bps;
+  {
+    std::lock_guard<std::mutex> lock(connection_->media_mutex_);
+    connection_->remote_estimate_bps_ = bitrate_bps;
+  }
+  if (connection_->media_path_)
+    connection_->media_path_->OnRemb(bitrate_bps);
+}
+
+void PeerConnection::AttachMedia(const MediaPath::Dependencies& media) {
+  if (!media.video_encoder_factory && !media.video_decoder_factory &&
+      !media.audio_encoder_factory && !media.audio_decoder_factory) {
+    return;  // no engine: the media path would build nothing
+  }
+  RunOnSignalingThread([&] {
+    if (!closed_.load() && !media_path_) {
+      media_path_ = std::make_unique<MediaPath>(media, &media_transport_,
+                                                &demuxer_, rtcp_.get());
+    }
+  });
+}
+
+void PeerConnection::UpdateMediaPath() {
+  if (media_path_ && local_description_ && remote_description_) {
+    media_path_->Update(*local_description_->description(),
+                        *remote_description_->description(), senders_,
+                        receivers_);
+  }
 }
 
 void PeerConnection::StartRtcpTimer() {
@@ -1040,8 +1082,12 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
   }
   for (const auto& sender : senders_) {
     const bool video = sender->media_type() == cricket::MEDIA_TYPE_VIDEO;
-    const std::string track_id =
-        AddTrackStats(report.get(), "sender", sender->id(), video, now);
+    const std::string track_id = AddTrackStats(
+        report.get(), "sender", sender->id(), video, now,
+        [&](RTCMediaStreamTrackStats* track) {
+          if (media_path_)
+            media_path_->FillSenderTrackStats(sender->id(), track);
+        });
     for (uint32_t ssrc : sender->primary_ssrcs()) {
       auto outbound = MakeRtpStreamStats<RTCOutboundRTPStreamStats>(
           "RTCOutboundRTP", video, ssrc, track_id, now);
@@ -1055,13 +1101,20 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
       outbound->packets_lost = counters.packets_lost;
       if (counters.rtt_ms >= 0)
         outbound->goog_rtt = static_cast<double>(counters.rtt_ms);
+      if (media_path_)
+        media_path_->FillOutboundStats(ssrc, outbound.get());
       report->AddStats(std::move(outbound));
     }
   }
   for (const auto& receiver : receivers_) {
     const bool video = receiver->media_type() == cricket::MEDIA_TYPE_VIDEO;
-    const std::string track_id =
-        AddTrackStats(report.get(), "receiver", receiver->id(), video, now);
+    const std::string track_id = AddTrackStats(
+        report.get(), "receiver", receiver->id(), video, now,
+        [&](RTCMediaStreamTrackStats* track) {
+          const std::vector<uint32_t> ssrcs = receiver->primary_ssrcs();
+          if (media_path_ && !ssrcs.empty())
+            media_path_->FillReceiverTrackStats(ssrcs[0], track);
+        });
     for (uint32_t ssrc : receiver->primary_ssrcs()) {
       auto inbound = MakeRtpStreamStats<RTCInboundRTPStreamStats>(
           "RTCInboundRTP", video, ssrc, track_id, now);
@@ -1075,6 +1128,8 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
       const int rate = clock_rates[ssrc];
       if (rate > 0)
         inbound->jitter = static_cast<double>(counters.jitter) / rate;
+      if (media_path_)
+        media_path_->FillInboundStats(ssrc, inbound.get());
       report->AddStats(std::move(inbound));
     }
   }
@@ -1101,11 +1156,15 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
     pair->writable = true;
     pair->bytes_sent = counters.bytes_sent;
     pair->bytes_received = counters.bytes_received;
-    // Until a send-side estimator runs, the far end's REMB is the best
-    // word on the path's capacity.
-    if (remote_estimate_bps > 0)
+    // The send-side estimate when media runs; otherwise the far end's
+    // REMB is the best word on the path's capacity.
+    if (media_path_) {
+      pair->available_outgoing_bitrate =
+          static_cast<double>(media_path_->target_bitrate_bps());
+    } else if (remote_estimate_bps > 0) {
       pair->available_outgoing_bitrate =
           static_cast<double>(remote_estimate_bps);
+    }
     transport->selected_candidate_pair_id = pair_id;
     report->AddStats(std::move(pair));
   }

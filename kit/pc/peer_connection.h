@@ -17,6 +17,7 @@
 #include "modules/rtp_rtcp/include/receive_statistics.h"
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "pc/dtls_srtp_transport.h"
+#include "pc/media_path.h"
 #include "pc/media_session.h"
 #include "pc/rtp_receiver.h"
 #include "pc/rtp_sender.h"
@@ -93,6 +94,10 @@ class PeerConnection : public PeerConnectionInterface {
     return transport_->counters();
   }
 
+  // The media engines' parts; without them no media stream is built.
+  // Called once, before any description is applied.
+  void AttachMedia(const MediaPath::Dependencies& media);
+
   // A local stream's tracks changed (the stream observer, any thread).
   void OnStreamChanged(MediaStreamInterface* stream);
 
@@ -136,6 +141,8 @@ class PeerConnection : public PeerConnectionInterface {
   RTCError ApplyLocalIceParameters(const cricket::SessionDescription& desc);
   RTCError MaybeConnectTransport();
   void UpdateSenderSsrcs(const cricket::SessionDescription& desc);
+  // Builds the media streams once an offer and its answer are applied.
+  void UpdateMediaPath();
   void UpdateReceivers(const cricket::SessionDescription& desc,
                        RemoteTrackChanges* changes);
   rtc::scoped_refptr<MediaStreamInterface> RemoteStream(const std::string& id);
@@ -236,6 +243,9 @@ class PeerConnection : public PeerConnectionInterface {
   // Reports about what we receive and send, once a second.
   std::unique_ptr<RtcpTransceiver> rtcp_;
   bool rtcp_timer_started_ = false;
+  // Set before the transport starts, reset after it stopped: its
+  // feedback callbacks read it without a lock.
+  std::unique_ptr<MediaPath> media_path_;
 };
 
 }  // namespace webrtc

@@ -55,7 +55,10 @@ PeerConnectionFactory::PeerConnectionFactory(
                                   "signaling_thread",
                                   &owned_signaling_thread_)),
       capabilities_(capabilities),
-      media_(std::move(media)) {}
+      media_(std::move(media)),
+      audio_state_(AudioState::Create(media_.audio_device_module,
+                                      media_.audio_mixer,
+                                      media_.audio_processing)) {}
 
 PeerConnectionFactory::~PeerConnectionFactory() = default;
 
@@ -66,9 +69,22 @@ PeerConnectionFactory::CreatePeerConnection(
   PeerConnectionObserver* observer = dependencies.observer;
   return signaling_thread_->Invoke<rtc::scoped_refptr<PeerConnectionInterface>>(
       [&]() -> rtc::scoped_refptr<PeerConnectionInterface> {
-        return PeerConnection::Create(signaling_thread_, capabilities_,
-                                      configuration, observer);
+        rtc::scoped_refptr<PeerConnection> connection = PeerConnection::Create(
+            signaling_thread_, capabilities_, configuration, observer);
+        if (connection)
+          connection->AttachMedia(MediaDependencies());
+        return connection;
       });
+}
+
+MediaPath::Dependencies PeerConnectionFactory::MediaDependencies() const {
+  MediaPath::Dependencies dependencies;
+  dependencies.video_encoder_factory = media_.video_encoder_factory.get();
+  dependencies.video_decoder_factory = media_.video_decoder_factory.get();
+  dependencies.audio_encoder_factory = media_.audio_encoder_factory;
+  dependencies.audio_decoder_factory = media_.audio_decoder_factory;
+  dependencies.audio_state = audio_state_;
+  return dependencies;
 }
 
 rtc::scoped_refptr<MediaStreamInterface>

@@ -9,9 +9,11 @@
 #include "api/peer_connection_interface.h"
 #include "api/video_codecs/video_decoder_factory.h"
 #include "api/video_codecs/video_encoder_factory.h"
+#include "call/audio_state.h"
 #include "modules/audio_device/include/audio_device.h"
 #include "modules/audio_mixer/audio_mixer.h"
 #include "modules/audio_processing/include/audio_processing.h"
+#include "pc/media_path.h"
 #include "pc/media_session.h"
 #include "rtc_base/thread.h"
 
@@ -77,6 +79,7 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   ~PeerConnectionFactory() override;
 
  private:
+  MediaPath::Dependencies MediaDependencies() const;
   static rtc::Thread* UseOrMake(rtc::Thread* given,
                                 const char* name,
                                 std::unique_ptr<rtc::Thread>* owned);
@@ -89,6 +92,8 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   rtc::Thread* const signaling_thread_;
   cricket::MediaCapabilities capabilities_;  // signalling thread
   const PeerConnectionMediaDependencies media_;
+  // Shared by the connections' audio streams; null without a device.
+  const rtc::scoped_refptr<AudioState> audio_state_;
 };
 
 // The codecs the kit's engines handle: Opus and RED for audio; H.264

@@ -1,0 +1,94 @@
+#include "call/video_receive_stream.h"
+
+#include "modules/rtp_rtcp/source/byte_io.h"
+#include "modules/rtp_rtcp/source/rtcp_transceiver.h"
+#include "modules/rtp_rtcp/source/rtp_packet_received.h"
+
+namespace webrtc {
+
+namespace {
+constexpr size_t kRtxHeaderSize = 2;
+}  // namespace
+
+VideoReceiveStream::Config::Config() = default;
+VideoReceiveStream::Config::Config(const Config&) = default;
+VideoReceiveStream::Config::~Config() = default;
+
+VideoReceiveStream::VideoReceiveStream(const Config& config) : config_(config) {
+  VideoReceivePipeline::Config pipeline;
+  pipeline.codecs = config_.codecs;
+  pipeline.decoder_factory = config_.decoder_factory;
+  pipeline.sink = config_.sink;
+  pipeline.key_frame_request_sender = this;
+  pipeline.nack_sender = this;
+  pipeline_ = std::make_unique<VideoReceivePipeline>(pipeline);
+}
+
+VideoReceiveStream::~VideoReceiveStream() {
+  pipeline_.reset();
+}
+
+void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
+  if (config_.rtx_ssrc != 0 && packet.Ssrc() == config_.rtx_ssrc) {
+    OnRtxPacket(packet);
+    return;
+  }
+  if (packet.Ssrc() != config_.remote_ssrc ||
+      config_.codecs.count(packet.PayloadType()) == 0) {
+    ++packets_dropped_;
+    return;
+  }
+  if (packet.payload_size() == 0)
+    return;  // padding
+  pipeline_->OnRtpPayload(packet.PayloadType(), packet.SequenceNumber(),
+                          packet.Timestamp(), packet.Marker(), packet.payload(),
+                          packet.arrival_time_ms());
+}
+
+void VideoReceiveStream::OnRtxPacket(const RtpPacketReceived& packet) {
+  auto associated =
+      config_.rtx_associated_payload_types.find(packet.PayloadType());
+  if (packet.payload_size() == 0)
+    return;  // padding only
+  if (associated == config_.rtx_associated_payload_types.end() ||
+      packet.payload_size() <= kRtxHeaderSize) {
+    ++packets_dropped_;
+    return;
+  }
+  ++rtx_packets_received_;
+  rtc::ArrayView<const uint8_t> payload = packet.payload();
+  const uint16_t original_seq =
+      ByteReader<uint16_t>::ReadBigEndian(payload.data());
+  pipeline_->OnRtpPayload(associated->second, original_seq, packet.Timestamp(),
+                          packet.Marker(), payload.subview(kRtxHeaderSize),
+                          packet.arrival_time_ms());
+}
+
+void VideoReceiveStream::OnRtt(int64_t rtt_ms) {
+  pipeline_->OnRttUpdate(rtt_ms);
+}
+
+void VideoReceiveStream::RequestKeyFrame() {
+  if (config_.rtcp != nullptr && config_.rtcp->SendPli(config_.remote_ssrc))
+    ++pli_sent_;
+}
+
+void VideoReceiveStream::SendNack(
+    const std::vector<uint16_t>& sequence_numbers) {
+  if (config_.rtcp != nullptr &&
+      config_.rtcp->SendNack(config_.remote_ssrc, sequence_numbers)) {
+    ++nack_sent_;
+  }
+}
+
+VideoReceiveStream::Stats VideoReceiveStream::GetStats() const {
+  Stats stats;
+  stats.pipeline = pipeline_->GetStats();
+  stats.rtx_packets_received = rtx_packets_received_;
+  stats.packets_dropped = packets_dropped_;
+  stats.pli_sent = pli_sent_;
+  stats.nack_sent = nack_sent_;
+  return stats;
+}
+
+}  // namespace webrtc

@@ -1,0 +1,313 @@
+#include "call/video_send_stream.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "api/video/video_codec_type.h"
+#include "modules/rtp_rtcp/source/byte_io.h"
+#include "modules/rtp_rtcp/source/rtp_format.h"
+#include "modules/video_coding/include/video_codec_interface.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/random.h"
+#include "rtc_base/time_utils.h"
+
+namespace webrtc {
+
+namespace {
+
+constexpr size_t kRtxHeaderSize = 2;
+// Room for the fixed header, our extensions and the RTX header.
+constexpr size_t kMaxHeaderBytes = 12 + 4 + 3 + 2 + kRtxHeaderSize + 8;
+
+// The 6.18 fixed-point seconds of the abs-send-time extension.
+uint32_t AbsSendTime24(int64_t time_ms) {
+  return static_cast<uint32_t>(((time_ms << 18) + 500) / 1000) & 0x00FFFFFF;
+}
+
+bool WriteAbsSendTime(RtpPacketToSend* packet, uint8_t id, int64_t now_ms) {
+  rtc::ArrayView<uint8_t> raw = packet->MutableRawExtension(id);
+  if (raw.empty())
+    raw = packet->AllocateRawExtension(id, 3);
+  if (raw.size() != 3)
+    return false;
+  ByteWriter<uint32_t, 3>::WriteBigEndian(raw.data(), AbsSendTime24(now_ms));
+  return true;
+}
+
+// Coordination of video orientation: the rotation in quarter turns.
+bool WriteVideoOrientation(RtpPacketToSend* packet,
+                           uint8_t id,
+                           VideoRotation rotation) {
+  rtc::ArrayView<uint8_t> raw = packet->AllocateRawExtension(id, 1);
+  if (raw.size() != 1)
+    return false;
+  raw[0] = static_cast<uint8_t>((static_cast<int>(rotation) / 90) & 0x03);
+  return true;
+}
+
+bool IsSingleNalMode(const SdpVideoFormat& format) {
+  auto mode = format.parameters.find("packetization-mode");
+  return mode == format.parameters.end() || mode->second != "1";
+}
+
+}  // namespace
+
+VideoSendStream::Config::Config() = default;
+VideoSendStream::Config::Config(const Config&) = default;
+VideoSendStream::Config::~Config() = default;
+VideoSendStream::Stats::Stats() = default;
+VideoSendStream::Stats::Stats(const Stats&) = default;
+VideoSendStream::Stats::~Stats() = default;
+
+VideoSendStream::VideoSendStream(const Config& config, PacedSender* pacer)
+    : config_(config),
+      pacer_(pacer),
+      codec_type_(PayloadStringToCodecType(config.format.name.c_str())),
+      h264_single_nal_(IsSingleNalMode(config.format)) {
+  for (const RtpExtension& extension : config_.extensions) {
+    if (extension.uri == RtpExtension::kAbsSendTimeUri ||
+        extension.uri == RtpExtension::kVideoRotationUri) {
+      extensions_.RegisterByUri(extension.id, extension.uri);
+    }
+  }
+  Random random(rtc::TimeMicros() ^
+                (config.ssrcs.empty() ? 0 : config.ssrcs[0]));
+  for (size_t i = 0; i < config_.ssrcs.size(); ++i) {
+    Layer layer;
+    layer.ssrc = config_.ssrcs[i];
+    layer.rtx_ssrc = i < config_.rtx_ssrcs.size() ? config_.rtx_ssrcs[i] : 0;
+    layer.sequence_number = random.Rand<uint16_t>() & 0x7FFF;
+    layer.rtx_sequence_number = random.Rand<uint16_t>() & 0x7FFF;
+    layer.timestamp_offset = random.Rand<uint32_t>();
+    layer.picture_id = static_cast<int16_t>(random.Rand<uint16_t>() & 0x7FFF);
+    layer.history = std::make_unique<RtpPacketHistory>();
+    layer.stats.ssrc = layer.ssrc;
+    layers_.push_back(std::move(layer));
+  }
+  VideoStreamEncoder::Settings settings;
+  settings.encoder_factory = config_.encoder_factory;
+  settings.format = config_.format;
+  settings.num_layers = std::max<size_t>(layers_.size(), 1);
+  settings.max_framerate = config_.max_framerate;
+  settings.max_payload_size = config_.max_packet_size - kMaxHeaderBytes;
+  settings.is_screencast = config_.is_screencast;
+  encoder_ = std::make_unique<VideoStreamEncoder>(settings, this);
+  ApplyRates();
+}
+
+VideoSendStream::~VideoSendStream() {
+  encoder_.reset();
+}
+
+bool VideoSendStream::HasSsrc(uint32_t ssrc) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::any_of(layers_.begin(), layers_.end(), [ssrc](const Layer& l) {
+    return l.ssrc == ssrc || (l.rtx_ssrc != 0 && l.rtx_ssrc == ssrc);
+  });
+}
+
+void VideoSendStream::SetSource(rtc::VideoSourceInterface<VideoFrame>* source,
+                                DegradationPreference preference) {
+  encoder_->SetSource(source, preference);
+}
+
+void VideoSendStream::SetMaxBitrate(absl::optional<int> max_top_layer_bps) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (max_top_layer_bps_ == max_top_layer_bps)
+      return;
+    max_top_layer_bps_ = max_top_layer_bps;
+  }
+  ApplyRates();
+}
+
+void VideoSendStream::SetTargetBitrate(int target_bps) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (target_bps_ == target_bps)
+      return;
+    target_bps_ = target_bps;
+  }
+  ApplyRates();
+}
+
+void VideoSendStream::ApplyRates() {
+  int target;
+  absl::optional<int> max_top;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    target = target_bps_;
+    max_top = max_top_layer_bps_;
+  }
+  encoder_->SetRates(target, max_top);
+}
+
+void VideoSendStream::OnKeyFrameRequest(uint32_t ssrc) {
+  if (HasSsrc(ssrc))
+    encoder_->SendKeyFrame();
+}
+
+void VideoSendStream::OnRtt(int64_t rtt_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Layer& layer : layers_)
+    layer.history->SetRtt(rtt_ms);
+}
+
+void VideoSendStream::OnNack(uint32_t ssrc,
+                             const std::vector<uint16_t>& sequence_numbers) {
+  const int64_t now_ms = rtc::TimeMillis();
+  std::vector<std::vector<uint8_t>> resend;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Layer* layer = FindLayerLocked(ssrc);
+    if (layer == nullptr || layer->ssrc != ssrc)
+      return;
+    for (uint16_t seq : sequence_numbers) {
+      absl::optional<RtpPacketToSend> packet =
+          layer->history->GetPacketForResend(seq, now_ms);
+      if (!packet)
+        continue;
+      ++layer->stats.retransmitted_packets;
+      if (config_.rtx_payload_type >= 0 && layer->rtx_ssrc != 0) {
+        resend.push_back(MakeRtxPacket(layer, *packet));
+      } else {
+        resend.emplace_back(packet->data(), packet->data() + packet->size());
+      }
+    }
+  }
+  for (auto& packet : resend)
+    pacer_->EnqueuePacket(PacedSender::Priority::kHigh, std::move(packet));
+}
+
+std::vector<uint8_t> VideoSendStream::MakeRtxPacket(
+    Layer* layer,
+    const RtpPacketToSend& original) {
+  RtpPacketToSend rtx(&extensions_, original.size() + kRtxHeaderSize);
+  rtx.CopyHeaderFrom(original);
+  rtx.SetSsrc(layer->rtx_ssrc);
+  rtx.SetPayloadType(static_cast<uint8_t>(config_.rtx_payload_type));
+  rtx.SetSequenceNumber(layer->rtx_sequence_number++);
+  rtc::ArrayView<const uint8_t> payload = original.payload();
+  uint8_t* out = rtx.AllocatePayload(kRtxHeaderSize + payload.size());
+  if (out == nullptr)
+    return {};
+  ByteWriter<uint16_t>::WriteBigEndian(out, original.SequenceNumber());
+  std::copy(payload.begin(), payload.end(), out + kRtxHeaderSize);
+  return std::vector<uint8_t>(rtx.data(), rtx.data() + rtx.size());
+}
+
+VideoSendStream::Layer* VideoSendStream::FindLayerLocked(uint32_t ssrc) {
+  for (Layer& layer : layers_) {
+    if (layer.ssrc == ssrc || (layer.rtx_ssrc != 0 && layer.rtx_ssrc == ssrc))
+      return &layer;
+  }
+  return nullptr;
+}
+
+RTPVideoHeader VideoSendStream::MakeVideoHeader(const EncodedImage& image,
+                                                const CodecSpecificInfo* info,
+                                                Layer* layer) const {
+  RTPVideoHeader header;
+  header.frame_type = image._frameType;
+  header.width = static_cast<uint16_t>(image._encodedWidth);
+  header.height = static_cast<uint16_t>(image._encodedHeight);
+  header.rotation = image.rotation_;
+  header.codec = codec_type_;
+  header.simulcastIdx = static_cast<uint8_t>(image.SpatialIndex().value_or(0));
+  if (codec_type_ == kVideoCodecH264) {
+    header.h264.packetization_mode =
+        h264_single_nal_ ? H264PacketizationMode::SingleNalUnit
+                         : H264PacketizationMode::NonInterleaved;
+  } else if (codec_type_ == kVideoCodecVP8) {
+    header.vp8.InitRTPVideoHeaderVP8();
+    header.vp8.pictureId = layer->picture_id;
+    header.vp8.beginningOfPartition = true;
+    if (info != nullptr && info->codecType == kVideoCodecVP8)
+      header.vp8.nonReference = info->codecSpecific.VP8.nonReference;
+  }
+  return header;
+}
+
+EncodedImageCallback::Result VideoSendStream::OnEncodedImage(
+    const EncodedImage& image,
+    const CodecSpecificInfo* codec_specific_info,
+    const RTPFragmentationHeader* fragmentation) {
+  const size_t index = static_cast<size_t>(image.SpatialIndex().value_or(0));
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (index >= layers_.size())
+    return Result(Result::ERROR_SEND_FAILED);
+  Layer* layer = &layers_[index];
+  RTPVideoHeader header = MakeVideoHeader(image, codec_specific_info, layer);
+  PayloadSizeLimits limits;
+  limits.max_payload_len =
+      static_cast<int>(config_.max_packet_size - kMaxHeaderBytes);
+  std::unique_ptr<RtpPacketizer> packetizer = RtpPacketizer::Create(
+      codec_type_, rtc::ArrayView<const uint8_t>(image.data(), image.size()),
+      limits, header, fragmentation);
+  if (!packetizer || packetizer->NumPackets() == 0) {
+    ++frames_not_packetized_;
+    return Result(Result::ERROR_SEND_FAILED);
+  }
+  layer->picture_id = static_cast<int16_t>((layer->picture_id + 1) & 0x7FFF);
+  bool first = true;
+  while (true) {
+    RtpPacketToSend packet(&extensions_, config_.max_packet_size);
+    packet.SetPayloadType(static_cast<uint8_t>(config_.payload_type));
+    packet.SetSsrc(layer->ssrc);
+    packet.SetTimestamp(image.Timestamp() + layer->timestamp_offset);
+    if (extensions_.IsRegistered(kRtpExtensionAbsoluteSendTime)) {
+      WriteAbsSendTime(&packet,
+                       extensions_.GetId(kRtpExtensionAbsoluteSendTime), 0);
+    }
+    if (first && extensions_.IsRegistered(kRtpExtensionVideoRotation)) {
+      WriteVideoOrientation(&packet,
+                            extensions_.GetId(kRtpExtensionVideoRotation),
+                            header.rotation);
+    }
+    if (!packetizer->NextPacket(&packet))
+      break;
+    SendPacket(layer, std::move(packet));
+    first = false;
+  }
+  ++layer->stats.frames_sent;
+  return Result(Result::OK);
+}
+
+void VideoSendStream::SendPacket(Layer* layer, RtpPacketToSend packet) {
+  const int64_t now_ms = rtc::TimeMillis();
+  packet.SetSequenceNumber(layer->sequence_number++);
+  if (extensions_.IsRegistered(kRtpExtensionAbsoluteSendTime)) {
+    // Rewritten in place: the reservation made before the payload.
+    WriteAbsSendTime(&packet, extensions_.GetId(kRtpExtensionAbsoluteSendTime),
+                     now_ms);
+  }
+  layer->history->PutRtpPacket(packet, now_ms);
+  ++layer->stats.packets_sent;
+  layer->stats.bytes_sent += static_cast<int64_t>(packet.size());
+  pacer_->EnqueuePacket(
+      PacedSender::Priority::kNormal,
+      std::vector<uint8_t>(packet.data(), packet.data() + packet.size()));
+}
+
+VideoSendStream::Stats VideoSendStream::GetStats() const {
+  Stats stats;
+  stats.encoder = encoder_->GetStats();
+  std::lock_guard<std::mutex> lock(mutex_);
+  stats.target_bitrate_bps = target_bps_;
+  stats.frames_not_packetized = frames_not_packetized_;
+  for (size_t i = 0; i < layers_.size(); ++i) {
+    LayerStats layer = layers_[i].stats;
+    if (i < stats.encoder.layers.size()) {
+      const VideoStreamEncoder::LayerStats& encoded = stats.encoder.layers[i];
+      layer.width = encoded.width;
+      layer.height = encoded.height;
+      layer.frames_encoded = encoded.frames_encoded;
+      layer.key_frames_encoded = encoded.key_frames_encoded;
+      layer.qp_sum = encoded.qp_sum;
+    }
+    stats.layers.push_back(layer);
+  }
+  return stats;
+}
+
+}  // namespace webrtc

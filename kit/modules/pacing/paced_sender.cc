@@ -1,0 +1,120 @@
+#include "modules/pacing/paced_sender.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "rtc_base/time_utils.h"
+
+namespace webrtc {
+
+namespace {
+
+constexpr int64_t kDefaultTargetBps = 300000;
+// The budget never holds more than this much of the rate.
+constexpr int64_t kMaxBudgetMs = 30;
+
+}  // namespace
+
+constexpr int64_t PacedSender::kProcessIntervalMs;
+constexpr size_t PacedSender::kDefaultMaxQueuedPackets;
+constexpr double PacedSender::kPacingFactor;
+
+PacedSender::PacedSender(Transport* transport, size_t max_queued_packets)
+    : transport_(transport),
+      max_queued_packets_(std::max<size_t>(max_queued_packets, 1)),
+      pacing_rate_bps_(static_cast<int64_t>(kDefaultTargetBps * kPacingFactor)),
+      queue_(std::make_unique<rtc::TaskQueue>("PacerThread")) {
+  queue_->PostTask([this] { ScheduleProcess(); });
+}
+
+PacedSender::~PacedSender() {
+  queue_.reset();
+}
+
+void PacedSender::EnqueuePacket(Priority priority,
+                                std::vector<uint8_t> packet) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (queued_packets_ >= max_queued_packets_)
+    DropOneLocked();
+  queues_[static_cast<int>(priority)].push_back(std::move(packet));
+  ++queued_packets_;
+}
+
+void PacedSender::SetTargetBitrate(int64_t target_bps) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pacing_rate_bps_ = static_cast<int64_t>(std::max<int64_t>(target_bps, 10000) *
+                                          kPacingFactor);
+}
+
+PacedSender::Stats PacedSender::GetStats() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Stats stats = stats_;
+  stats.queued_packets = queued_packets_;
+  stats.pacing_rate_bps = pacing_rate_bps_;
+  return stats;
+}
+
+void PacedSender::ScheduleProcess() {
+  queue_->PostDelayedTask(
+      [this] {
+        Process();
+        ScheduleProcess();
+      },
+      kProcessIntervalMs);
+}
+
+void PacedSender::Process() {
+  const int64_t now_ms = rtc::TimeMillis();
+  std::vector<uint8_t> packet;
+  while (true) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!PopNextLocked(now_ms, &packet))
+        return;
+    }
+    // Sent without the lock: the transport may take its time.
+    const bool sent =
+        transport_->SendRtp(packet.data(), packet.size(), PacketOptions());
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++(sent ? stats_.packets_sent : stats_.send_failures);
+  }
+}
+
+bool PacedSender::PopNextLocked(int64_t now_ms, std::vector<uint8_t>* packet) {
+  if (last_process_ms_ != now_ms) {
+    const int64_t elapsed_ms =
+        last_process_ms_ < 0 ? kProcessIntervalMs : now_ms - last_process_ms_;
+    last_process_ms_ = now_ms;
+    const double bytes_per_ms = pacing_rate_bps_ / 8000.0;
+    budget_bytes_ = std::min(budget_bytes_ + bytes_per_ms * elapsed_ms,
+                             bytes_per_ms * kMaxBudgetMs);
+  }
+  for (auto& queue : queues_) {
+    if (queue.empty())
+      continue;
+    // High-priority packets (audio, retransmissions) are small and late
+    // ones are worthless: they do not wait for the budget.
+    const bool high = &queue == &queues_[0];
+    if (!high && budget_bytes_ <= 0)
+      return false;
+    *packet = std::move(queue.front());
+    queue.pop_front();
+    --queued_packets_;
+    budget_bytes_ -= static_cast<double>(packet->size());
+    return true;
+  }
+  return false;
+}
+
+void PacedSender::DropOneLocked() {
+  for (int i = 2; i >= 0; --i) {
+    if (!queues_[i].empty()) {
+      queues_[i].pop_front();
+      --queued_packets_;
+      ++stats_.packets_dropped;
+      return;
+    }
+  }
+}
+
+}  // namespace webrtc

@@ -1,0 +1,551 @@
+#include "pc/media_path.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "media/base/remote_audio_source.h"
+#include "media/base/remote_video_track_source.h"
+#include "modules/rtp_rtcp/source/rtcp_transceiver.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
+
+namespace webrtc {
+
+namespace {
+
+// Opus gets this much of the estimate before video shares the rest.
+constexpr int kAudioTargetBps = 64000;
+constexpr int kMinVideoTargetBps = 50000;
+
+const cricket::MediaContentDescription* FindMedia(
+    const cricket::SessionDescription& desc,
+    cricket::MediaType type) {
+  for (const cricket::ContentInfo& content : desc.contents()) {
+    const cricket::MediaContentDescription* media = content.media_description();
+    if (media && !content.rejected && media->type() == type)
+      return media;
+  }
+  return nullptr;
+}
+
+bool IsVideoMediaCodec(const cricket::SdpCodec& codec) {
+  return codec.IsNamed("H264") || codec.IsNamed("VP8");
+}
+
+SdpVideoFormat ToVideoFormat(const cricket::SdpCodec& codec) {
+  SdpVideoFormat format(codec.name);
+  for (const auto& param : codec.params) {
+    if (!param.first.empty())
+      format.parameters[param.first] = param.second;
+  }
+  return format;
+}
+
+SdpAudioFormat ToAudioFormat(const cricket::SdpCodec& codec) {
+  SdpAudioFormat::Parameters parameters;
+  for (const auto& param : codec.params) {
+    if (!param.first.empty())
+      parameters[param.first] = param.second;
+  }
+  return SdpAudioFormat(codec.name, codec.clockrate,
+                        std::max<size_t>(codec.channels, 1), parameters);
+}
+
+// The RTX payload type carrying `payload_type`; -1 when none.
+int RtxPayloadTypeFor(const cricket::MediaContentDescription& media,
+                      int payload_type) {
+  for (const cricket::SdpCodec& codec : media.codecs()) {
+    int apt = -1;
+    if (codec.IsRtx() && codec.GetParam("apt", &apt) && apt == payload_type)
+      return codec.id;
+  }
+  return -1;
+}
+
+const cricket::SdpCodec* FirstCodec(
+    const cricket::MediaContentDescription& media,
+    bool (*wanted)(const cricket::SdpCodec&)) {
+  for (const cricket::SdpCodec& codec : media.codecs()) {
+    if (wanted(codec))
+      return &codec;
+  }
+  return nullptr;
+}
+
+bool IsOpus(const cricket::SdpCodec& codec) {
+  return codec.IsNamed("opus");
+}
+
+bool IsRed(const cricket::SdpCodec& codec) {
+  return codec.IsNamed("red");
+}
+
+std::string SendKey(const RtpSender& sender) {
+  return (sender.media_type() == cricket::MEDIA_TYPE_VIDEO ? "video:"
+                                                           : "audio:") +
+         sender.id();
+}
+
+}  // namespace
+
+MediaPath::MediaPath(const Dependencies& dependencies,
+                     Transport* transport,
+                     RtpDemuxer* demuxer,
+                     RtcpTransceiver* rtcp)
+    : dependencies_(dependencies),
+      demuxer_(demuxer),
+      rtcp_(rtcp),
+      pacer_(transport) {
+  pacer_.SetTargetBitrate(estimator_.target_bps());
+}
+
+MediaPath::~MediaPath() {
+  std::map<std::string, SendEntry> send;
+  std::map<uint32_t, ReceiveEntry> receive;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    send.swap(send_streams_);
+    receive.swap(receive_streams_);
+  }
+  for (auto& entry : send)
+    DestroySendEntry(&entry.second);
+  for (auto& entry : receive)
+    DestroyReceiveEntry(&entry.second);
+}
+
+void MediaPath::Update(
+    const cricket::SessionDescription& local,
+    const cricket::SessionDescription& remote,
+    const std::vector<rtc::scoped_refptr<RtpSender>>& senders,
+    const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers) {
+  std::map<std::string, SendEntry> wanted_send;
+  for (const auto& sender : senders) {
+    const cricket::MediaContentDescription* local_media =
+        FindMedia(local, sender->media_type());
+    const cricket::MediaContentDescription* remote_media =
+        FindMedia(remote, sender->media_type());
+    if (!local_media || !remote_media || sender->primary_ssrcs().empty() ||
+        remote_media->direction() == RtpTransceiverDirection::kSendOnly ||
+        remote_media->direction() == RtpTransceiverDirection::kInactive) {
+      continue;
+    }
+    SendEntry entry;
+    entry.sender = sender;
+    if (sender->media_type() == cricket::MEDIA_TYPE_VIDEO)
+      entry.video = MakeVideoSendStream(*local_media, *remote_media, *sender);
+    else
+      entry.audio = MakeAudioSendStream(*remote_media, *sender);
+    if (entry.video || entry.audio)
+      wanted_send.emplace(SendKey(*sender), std::move(entry));
+  }
+
+  struct WantedReceive {
+    const cricket::StreamParams* stream;
+    rtc::scoped_refptr<RtpReceiver> receiver;
+    const cricket::MediaContentDescription* local_media;
+  };
+  std::map<uint32_t, WantedReceive> wanted_receive;
+  for (const auto& receiver : receivers) {
+    const cricket::MediaContentDescription* local_media =
+        FindMedia(local, receiver->media_type());
+    const cricket::MediaContentDescription* remote_media =
+        FindMedia(remote, receiver->media_type());
+    const std::vector<uint32_t> primaries = receiver->primary_ssrcs();
+    if (!local_media || !remote_media || primaries.empty())
+      continue;
+    const cricket::StreamParams* stream =
+        remote_media->FindStreamBySsrc(primaries[0]);
+    if (stream)
+      wanted_receive[primaries[0]] = {stream, receiver, local_media};
+  }
+
+  std::vector<SendEntry> dropped_send;
+  std::vector<ReceiveEntry> dropped_receive;
+  std::vector<SendEntry> added_send;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = send_streams_.begin(); it != send_streams_.end();) {
+      auto wanted = wanted_send.find(it->first);
+      const bool same =
+          wanted != wanted_send.end() &&
+          ((it->second.video && wanted->second.video &&
+            SameVideoSend(*it->second.video, *wanted->second.video)) ||
+           (it->second.audio && wanted->second.audio &&
+            it->second.audio->config().ssrc ==
+                wanted->second.audio->config().ssrc &&
+            it->second.audio->config().encoder.payload_type ==
+                wanted->second.audio->config().encoder.payload_type));
+      if (same) {
+        wanted_send.erase(wanted);  // the running stream stays
+        ++it;
+        continue;
+      }
+      dropped_send.push_back(std::move(it->second));
+      it = send_streams_.erase(it);
+    }
+    for (auto it = receive_streams_.begin(); it != receive_streams_.end();) {
+      if (wanted_receive.count(it->first)) {
+        wanted_receive.erase(it->first);
+        ++it;
+        continue;
+      }
+      dropped_receive.push_back(std::move(it->second));
+      it = receive_streams_.erase(it);
+    }
+  }
+  // Old streams go before new ones take their SSRCs.
+  for (SendEntry& entry : dropped_send)
+    DestroySendEntry(&entry);
+  for (ReceiveEntry& entry : dropped_receive)
+    DestroyReceiveEntry(&entry);
+
+  for (auto& wanted : wanted_send) {
+    SendEntry& entry = wanted.second;
+    if (entry.video) {
+      auto* track =
+          static_cast<VideoTrackInterface*>(entry.sender->track().get());
+      entry.video->SetSource(
+          track, entry.sender->GetParameters().degradation_preference);
+    } else if (dependencies_.audio_state) {
+      dependencies_.audio_state->AddSendStream(entry.audio->capture_sink());
+    }
+  }
+  std::map<uint32_t, ReceiveEntry> added_receive;
+  for (auto& wanted : wanted_receive) {
+    const uint32_t ssrc = wanted.first;
+    ReceiveEntry entry;
+    RtpPacketSinkInterface* sink = nullptr;
+    if (wanted.second.receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
+      entry.video = MakeVideoReceiveStream(*wanted.second.local_media,
+                                           *wanted.second.stream, ssrc,
+                                           *wanted.second.receiver);
+      sink = entry.video.get();
+    } else {
+      entry.audio = MakeAudioReceiveStream(*wanted.second.local_media, ssrc,
+                                           wanted.second.receiver);
+      sink = entry.audio.get();
+    }
+    if (!sink)
+      continue;
+    if (!demuxer_->AddSink(ssrc, sink)) {
+      RTC_LOG(LS_WARNING) << "webrtc::MediaPath::Update SSRC " << ssrc
+                          << " is taken; its stream is not received";
+      continue;
+    }
+    uint32_t rtx_ssrc = 0;
+    if (entry.video && wanted.second.stream->GetFidSsrc(ssrc, &rtx_ssrc))
+      demuxer_->AddSink(rtx_ssrc, sink);
+    if (entry.audio && dependencies_.audio_state)
+      dependencies_.audio_state->AddReceiveStream();
+    added_receive.emplace(ssrc, std::move(entry));
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& wanted : wanted_send)
+    send_streams_.emplace(wanted.first, std::move(wanted.second));
+  for (auto& added : added_receive)
+    receive_streams_.emplace(added.first, std::move(added.second));
+  ApplyBitratesLocked();
+}
+
+std::unique_ptr<VideoSendStream> MediaPath::MakeVideoSendStream(
+    const cricket::MediaContentDescription& local,
+    const cricket::MediaContentDescription& remote,
+    const RtpSender& sender) const {
+  if (!dependencies_.video_encoder_factory)
+    return nullptr;
+  const cricket::SdpCodec* codec = FirstCodec(remote, IsVideoMediaCodec);
+  if (!codec)
+    return nullptr;
+  VideoSendStream::Config config;
+  config.ssrcs = sender.primary_ssrcs();
+  config.payload_type = codec->id;
+  config.rtx_payload_type = RtxPayloadTypeFor(remote, codec->id);
+  const cricket::StreamParams* stream = local.FindStreamById(sender.id());
+  for (uint32_t ssrc : config.ssrcs) {
+    uint32_t rtx_ssrc = 0;
+    if (config.rtx_payload_type < 0 || !stream ||
+        !stream->GetFidSsrc(ssrc, &rtx_ssrc)) {
+      config.rtx_ssrcs.clear();
+      break;
+    }
+    config.rtx_ssrcs.push_back(rtx_ssrc);
+  }
+  config.format = ToVideoFormat(*codec);
+  config.encoder_factory = dependencies_.video_encoder_factory;
+  config.extensions = remote.rtp_header_extensions();
+  return std::make_unique<VideoSendStream>(config,
+                                           const_cast<PacedSender*>(&pacer_));
+}
+
+bool MediaPath::SameVideoSend(const VideoSendStream& stream,
+                              const VideoSendStream& wanted) const {
+  const VideoSendStream::Config& a = stream.config();
+  const VideoSendStream::Config& b = wanted.config();
+  return a.ssrcs == b.ssrcs && a.rtx_ssrcs == b.rtx_ssrcs &&
+         a.payload_type == b.payload_type &&
+         a.rtx_payload_type == b.rtx_payload_type && a.format == b.format;
+}
+
+std::unique_ptr<AudioSendStream> MediaPath::MakeAudioSendStream(
+    const cricket::MediaContentDescription& remote,
+    const RtpSender& sender) const {
+  if (!dependencies_.audio_encoder_factory)
+    return nullptr;
+  const cricket::SdpCodec* opus = FirstCodec(remote, IsOpus);
+  if (!opus)
+    return nullptr;
+  AudioSendStream::Config config;
+  config.ssrc = sender.primary_ssrcs()[0];
+  config.encoder.encoder_factory = dependencies_.audio_encoder_factory;
+  config.encoder.payload_type = opus->id;
+  config.encoder.format = ToAudioFormat(*opus);
+  if (const cricket::SdpCodec* red = FirstCodec(remote, IsRed))
+    config.encoder.red_payload_type = red->id;
+  config.extensions = remote.rtp_header_extensions();
+  return AudioSendStream::Create(config, const_cast<PacedSender*>(&pacer_));
+}
+
+std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(
+    const cricket::MediaContentDescription& local,
+    const cricket::StreamParams& stream,
+    uint32_t ssrc,
+    const RtpReceiver& receiver) const {
+  if (!dependencies_.video_decoder_factory)
+    return nullptr;
+  VideoReceiveStream::Config config;
+  config.remote_ssrc = ssrc;
+  stream.GetFidSsrc(ssrc, &config.rtx_ssrc);
+  for (const cricket::SdpCodec& codec : local.codecs()) {
+    int apt = -1;
+    if (IsVideoMediaCodec(codec))
+      config.codecs.emplace(codec.id, ToVideoFormat(codec));
+    else if (codec.IsRtx() && codec.GetParam("apt", &apt))
+      config.rtx_associated_payload_types[codec.id] = apt;
+  }
+  if (config.codecs.empty())
+    return nullptr;
+  auto* track = static_cast<VideoTrackInterface*>(receiver.track().get());
+  config.sink =
+      static_cast<RemoteVideoTrackSource*>(track->GetSource())->sink();
+  config.decoder_factory = dependencies_.video_decoder_factory;
+  config.rtcp = rtcp_;
+  return std::make_unique<VideoReceiveStream>(config);
+}
+
+std::unique_ptr<AudioReceiveStream> MediaPath::MakeAudioReceiveStream(
+    const cricket::MediaContentDescription& local,
+    uint32_t ssrc,
+    rtc::scoped_refptr<RtpReceiver> receiver) const {
+  if (!dependencies_.audio_decoder_factory)
+    return nullptr;
+  const cricket::SdpCodec* opus = FirstCodec(local, IsOpus);
+  if (!opus)
+    return nullptr;
+  AudioReceiveStream::Config config;
+  config.remote_ssrc = ssrc;
+  config.payload_type = opus->id;
+  config.format = ToAudioFormat(*opus);
+  if (const cricket::SdpCodec* red = FirstCodec(local, IsRed))
+    config.red_payload_type = red->id;
+  config.decoder_factory = dependencies_.audio_decoder_factory;
+  if (dependencies_.audio_state)
+    config.mixer = dependencies_.audio_state->mixer_ref();
+  auto* track = static_cast<AudioTrackInterface*>(receiver->track().get());
+  config.sink = static_cast<RemoteAudioSource*>(track->GetSource());
+  config.decryptor = [receiver] { return receiver->GetFrameDecryptor(); };
+  return AudioReceiveStream::Create(config);
+}
+
+void MediaPath::DestroySendEntry(SendEntry* entry) {
+  if (entry->audio && dependencies_.audio_state)
+    dependencies_.audio_state->RemoveSendStream(entry->audio->capture_sink());
+  entry->video.reset();
+  entry->audio.reset();
+}
+
+void MediaPath::DestroyReceiveEntry(ReceiveEntry* entry) {
+  // After this no packet reaches the stream.
+  if (entry->video)
+    demuxer_->RemoveSink(entry->video.get());
+  if (entry->audio) {
+    demuxer_->RemoveSink(entry->audio.get());
+    if (dependencies_.audio_state)
+      dependencies_.audio_state->RemoveReceiveStream();
+  }
+  entry->video.reset();
+  entry->audio.reset();
+}
+
+void MediaPath::OnNack(uint32_t ssrc,
+                       const std::vector<uint16_t>& sequence_numbers) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& entry : send_streams_) {
+    if (entry.second.video && entry.second.video->HasSsrc(ssrc))
+      entry.second.video->OnNack(ssrc, sequence_numbers);
+  }
+}
+
+void MediaPath::OnKeyFrameRequest(uint32_t ssrc) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& entry : send_streams_) {
+    if (entry.second.video)
+      entry.second.video->OnKeyFrameRequest(ssrc);
+  }
+}
+
+void MediaPath::OnReportBlock(uint32_t ssrc,
+                              uint8_t fraction_lost,
+                              int64_t rtt_ms) {
+  estimator_.OnReportBlock(fraction_lost, rtc::TimeMillis());
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& entry : send_streams_) {
+    if (entry.second.video && rtt_ms >= 0 && entry.second.video->HasSsrc(ssrc))
+      entry.second.video->OnRtt(rtt_ms);
+  }
+  for (auto& entry : receive_streams_) {
+    if (entry.second.video && rtt_ms >= 0)
+      entry.second.video->OnRtt(rtt_ms);
+  }
+  ApplyBitratesLocked();
+}
+
+void MediaPath::OnRemb(int64_t bitrate_bps) {
+  estimator_.OnRemb(bitrate_bps);
+  std::lock_guard<std::mutex> lock(mutex_);
+  ApplyBitratesLocked();
+}
+
+void MediaPath::ApplyBitratesLocked() {
+  const int64_t target = estimator_.target_bps();
+  pacer_.SetTargetBitrate(target);
+  int video_streams = 0;
+  int64_t audio_share = 0;
+  for (const auto& entry : send_streams_) {
+    if (entry.second.video)
+      ++video_streams;
+    else
+      audio_share += kAudioTargetBps;
+  }
+  const int64_t video_target =
+      video_streams == 0
+          ? 0
+          : std::max<int64_t>((target - audio_share) / video_streams,
+                              kMinVideoTargetBps);
+  for (auto& entry : send_streams_) {
+    const RtpParameters parameters = entry.second.sender->GetParameters();
+    const absl::optional<int> max_bps =
+        parameters.encodings.empty()
+            ? absl::nullopt
+            : parameters.encodings.back().max_bitrate_bps;
+    if (entry.second.video) {
+      entry.second.video->SetMaxBitrate(max_bps);
+      entry.second.video->SetTargetBitrate(static_cast<int>(video_target));
+    } else {
+      entry.second.audio->SetTargetBitrate(kAudioTargetBps, max_bps);
+      rtc::scoped_refptr<MediaStreamTrackInterface> track =
+          entry.second.sender->track();
+      entry.second.audio->SetMuted(track && !track->enabled());
+    }
+  }
+}
+
+void MediaPath::FillOutboundStats(uint32_t ssrc,
+                                  RTCOutboundRTPStreamStats* out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& entry : send_streams_) {
+    if (!entry.second.video || !entry.second.video->HasSsrc(ssrc))
+      continue;
+    const VideoSendStream::Stats stats = entry.second.video->GetStats();
+    for (const VideoSendStream::LayerStats& layer : stats.layers) {
+      if (layer.ssrc != ssrc)
+        continue;
+      out->frames_encoded = static_cast<uint32_t>(layer.frames_encoded);
+      out->qp_sum = static_cast<uint64_t>(layer.qp_sum);
+      out->frame_width = static_cast<uint32_t>(layer.width);
+      out->frame_height = static_cast<uint32_t>(layer.height);
+      out->frames_sent = static_cast<uint32_t>(layer.frames_sent);
+    }
+    const VideoStreamEncoder::Stats& encoder = stats.encoder;
+    out->encoder_name = encoder.encoder_implementation_name;
+    out->input_frames_per_second = encoder.input_frame_rate;
+    out->drop_frames_by_capture =
+        static_cast<uint32_t>(encoder.frames_dropped_by_capture);
+    out->drop_frames_by_encoder =
+        static_cast<uint32_t>(encoder.frames_dropped_by_encoder);
+    out->drop_frames_by_rate_limiter =
+        static_cast<uint32_t>(encoder.frames_dropped_by_rate_limiter);
+    if (encoder.frames_encoded > 0 && encoder.total_encode_time_ms > 0) {
+      out->encode_avg_time = static_cast<double>(encoder.total_encode_time_ms) /
+                             encoder.frames_encoded;
+    }
+  }
+}
+
+void MediaPath::FillSenderTrackStats(const std::string& track_id,
+                                     RTCMediaStreamTrackStats* out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& entry : send_streams_) {
+    if (entry.second.sender->id() != track_id)
+      continue;
+    if (entry.second.audio) {
+      out->audio_redundant_count = static_cast<uint64_t>(
+          entry.second.audio->GetStats().encoder.redundant_packets);
+    } else if (entry.second.video) {
+      const VideoSendStream::Stats stats = entry.second.video->GetStats();
+      if (!stats.layers.empty()) {
+        out->frame_width = static_cast<uint32_t>(stats.layers.back().width);
+        out->frame_height = static_cast<uint32_t>(stats.layers.back().height);
+        out->frames_sent =
+            static_cast<uint32_t>(stats.layers.back().frames_sent);
+      }
+    }
+  }
+}
+
+void MediaPath::FillInboundStats(uint32_t ssrc,
+                                 RTCInboundRTPStreamStats* out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = receive_streams_.find(ssrc);
+  if (it == receive_streams_.end() || !it->second.video)
+    return;
+  const VideoReceiveStream::Stats stats = it->second.video->GetStats();
+  out->frames_decoded = static_cast<uint32_t>(stats.pipeline.frames_decoded);
+  out->decoder_name = stats.pipeline.decoder_implementation;
+  out->fec_packets_received = 0;
+  out->decode_cost_time =
+      static_cast<double>(stats.pipeline.total_decode_time_ms);
+  out->nack_count = static_cast<uint32_t>(stats.nack_sent);
+  out->pli_count = static_cast<uint32_t>(stats.pli_sent);
+}
+
+void MediaPath::FillReceiverTrackStats(uint32_t ssrc,
+                                       RTCMediaStreamTrackStats* out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = receive_streams_.find(ssrc);
+  if (it == receive_streams_.end())
+    return;
+  if (it->second.video) {
+    const VideoReceivePipeline::Stats stats =
+        it->second.video->GetStats().pipeline;
+    out->frame_width = static_cast<uint32_t>(stats.frame_width);
+    out->frame_height = static_cast<uint32_t>(stats.frame_height);
+    out->frames_received = static_cast<uint32_t>(stats.frames_received);
+    out->frames_decoded = static_cast<uint32_t>(stats.frames_decoded);
+    out->jitter_buffer_emitted_count =
+        static_cast<uint64_t>(stats.frames_decoded);
+    out->total_frames_duration = stats.total_frames_duration_ms / 1000.0;
+    out->total_freezes_duration = stats.total_freezes_duration_ms / 1000.0;
+  } else if (it->second.audio) {
+    const AudioReceiveStream::Stats stats = it->second.audio->GetStats();
+    out->audio_level = stats.audio_level / 32767.0;
+    out->total_samples_received =
+        static_cast<uint64_t>(stats.jitter_buffer.total_samples_received);
+    out->concealed_samples =
+        static_cast<uint64_t>(stats.jitter_buffer.concealed_samples);
+    out->jitter_buffer_delay = stats.jitter_buffer.jitter_buffer_delay_seconds;
+    out->jitter_buffer_emitted_count =
+        static_cast<uint64_t>(stats.jitter_buffer.jitter_buffer_emitted_count);
+  }
+}
+
+}  // namespace webrtc

@@ -1,0 +1,129 @@
+#ifndef PC_MEDIA_PATH_H_
+#define PC_MEDIA_PATH_H_
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/audio_codecs/audio_decoder_factory.h"
+#include "api/audio_codecs/audio_encoder_factory.h"
+#include "api/call/transport.h"
+#include "api/stats/rtcstats_objects.h"
+#include "api/video_codecs/video_decoder_factory.h"
+#include "api/video_codecs/video_encoder_factory.h"
+#include "call/audio_receive_stream.h"
+#include "call/audio_send_stream.h"
+#include "call/audio_state.h"
+#include "call/rtp_demuxer.h"
+#include "call/video_receive_stream.h"
+#include "call/video_send_stream.h"
+#include "modules/congestion_controller/loss_based_bitrate_estimator.h"
+#include "modules/pacing/paced_sender.h"
+#include "pc/rtp_receiver.h"
+#include "pc/rtp_sender.h"
+#include "pc/session_description.h"
+
+namespace webrtc {
+
+class RtcpTransceiver;
+
+// The media streams of one connection, built from its applied
+// descriptions: a send stream per local track (what the far end accepts),
+// a receive stream per remote primary SSRC (what we offered to accept),
+// the pacer they share, and the send-side estimate spread over them. A
+// kind of stream is only built when the factory has its engine parts.
+// Update runs on the signalling thread; feedback and packets come from
+// the transport's threads.
+class MediaPath {
+ public:
+  struct Dependencies {
+    VideoEncoderFactory* video_encoder_factory = nullptr;
+    VideoDecoderFactory* video_decoder_factory = nullptr;
+    rtc::scoped_refptr<AudioEncoderFactory> audio_encoder_factory;
+    rtc::scoped_refptr<AudioDecoderFactory> audio_decoder_factory;
+    rtc::scoped_refptr<AudioState> audio_state;
+  };
+
+  // The pointers must outlive the media path.
+  MediaPath(const Dependencies& dependencies,
+            Transport* transport,
+            RtpDemuxer* demuxer,
+            RtcpTransceiver* rtcp);
+  // Stops every stream: no packet is sent or delivered after it returns.
+  ~MediaPath();
+  MediaPath(const MediaPath&) = delete;
+  MediaPath& operator=(const MediaPath&) = delete;
+
+  void Update(const cricket::SessionDescription& local,
+              const cricket::SessionDescription& remote,
+              const std::vector<rtc::scoped_refptr<RtpSender>>& senders,
+              const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers);
+
+  // The far end's feedback about our SSRCs.
+  void OnNack(uint32_t ssrc, const std::vector<uint16_t>& sequence_numbers);
+  void OnKeyFrameRequest(uint32_t ssrc);
+  void OnReportBlock(uint32_t ssrc, uint8_t fraction_lost, int64_t rtt_ms);
+  void OnRemb(int64_t bitrate_bps);
+
+  // Statistics of the streams behind an SSRC; nothing when none.
+  void FillOutboundStats(uint32_t ssrc, RTCOutboundRTPStreamStats* out) const;
+  void FillSenderTrackStats(const std::string& track_id,
+                            RTCMediaStreamTrackStats* out) const;
+  void FillInboundStats(uint32_t ssrc, RTCInboundRTPStreamStats* out) const;
+  void FillReceiverTrackStats(uint32_t ssrc,
+                              RTCMediaStreamTrackStats* out) const;
+  int64_t target_bitrate_bps() const { return estimator_.target_bps(); }
+
+ private:
+  struct SendEntry {
+    rtc::scoped_refptr<RtpSender> sender;
+    std::unique_ptr<VideoSendStream> video;
+    std::unique_ptr<AudioSendStream> audio;
+  };
+  struct ReceiveEntry {
+    std::unique_ptr<VideoReceiveStream> video;
+    std::unique_ptr<AudioReceiveStream> audio;
+  };
+
+  std::unique_ptr<VideoSendStream> MakeVideoSendStream(
+      const cricket::MediaContentDescription& local,
+      const cricket::MediaContentDescription& remote,
+      const RtpSender& sender) const;
+  std::unique_ptr<AudioSendStream> MakeAudioSendStream(
+      const cricket::MediaContentDescription& remote,
+      const RtpSender& sender) const;
+  std::unique_ptr<VideoReceiveStream> MakeVideoReceiveStream(
+      const cricket::MediaContentDescription& local,
+      const cricket::StreamParams& stream,
+      uint32_t ssrc,
+      const RtpReceiver& receiver) const;
+  std::unique_ptr<AudioReceiveStream> MakeAudioReceiveStream(
+      const cricket::MediaContentDescription& local,
+      uint32_t ssrc,
+      rtc::scoped_refptr<RtpReceiver> receiver) const;
+  bool SameVideoSend(const VideoSendStream& stream,
+                     const VideoSendStream& wanted) const;
+  void DestroySendEntry(SendEntry* entry);
+  void DestroyReceiveEntry(ReceiveEntry* entry);
+  void ApplyBitratesLocked();
+
+  const Dependencies dependencies_;
+  RtpDemuxer* const demuxer_;
+  RtcpTransceiver* const rtcp_;
+  LossBasedBitrateEstimator estimator_;
+  PacedSender pacer_;
+
+  mutable std::mutex mutex_;
+  // By media type and sender id.
+  std::map<std::string, SendEntry> send_streams_;
+  // By remote primary SSRC.
+  std::map<uint32_t, ReceiveEntry> receive_streams_;
+};
+
+}  // namespace webrtc
+
+#endif  // PC_MEDIA_PATH_H_

@@ -1,0 +1,339 @@
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "api/video/i420_buffer.h"
+#include "api/video_codecs/builtin_video_decoder_factory.h"
+#include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "call/video_receive_stream.h"
+#include "call/video_send_stream.h"
+#include "gtest/gtest.h"
+#include "media/base/remote_video_track_source.h"
+#include "modules/pacing/paced_sender.h"
+#include "modules/rtp_rtcp/source/rtcp_transceiver.h"
+#include "modules/rtp_rtcp/source/rtp_packet_received.h"
+#include "rtc_base/event.h"
+#include "rtc_base/time_utils.h"
+#include "system_wrappers/include/clock.h"
+
+namespace webrtc {
+namespace {
+
+constexpr uint32_t kSsrc = 1111;
+constexpr uint32_t kRtxSsrc = 2222;
+constexpr int kPayloadType = 96;
+constexpr int kRtxPayloadType = 97;
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kFrames = 60;
+
+// The RTP path between the pacer and the receive stream, which loses the
+// packets `drop` picks.
+class LossyNetwork : public Transport {
+ public:
+  using DropRule = std::function<bool(const RtpPacketReceived&)>;
+
+  LossyNetwork(DropRule drop, RtpPacketSinkInterface* receiver)
+      : drop_(std::move(drop)), receiver_(receiver) {}
+
+  bool SendRtp(const uint8_t* data,
+               size_t length,
+               const PacketOptions& options) override {
+    RtpPacketReceived packet;
+    if (!packet.Parse(data, length))
+      return false;
+    if (drop_(packet)) {
+      ++dropped_;
+      return true;
+    }
+    packet.set_arrival_time_ms(rtc::TimeMillis());
+    receiver_->OnRtpPacket(packet);
+    return true;
+  }
+  bool SendRtcp(const uint8_t* data, size_t length) override { return true; }
+  int dropped() const { return dropped_; }
+
+ private:
+  const DropRule drop_;
+  RtpPacketSinkInterface* const receiver_;
+  std::atomic<int> dropped_{0};
+};
+
+// Carries RTCP into the other side's transceiver.
+class RtcpLink : public Transport {
+ public:
+  void Connect(RtcpTransceiver* to) { to_ = to; }
+  bool SendRtp(const uint8_t*, size_t, const PacketOptions&) override {
+    return false;
+  }
+  bool SendRtcp(const uint8_t* data, size_t length) override {
+    return to_ != nullptr &&
+           to_->ReceivePacket(rtc::ArrayView<const uint8_t>(data, length));
+  }
+
+ private:
+  RtcpTransceiver* to_ = nullptr;
+};
+
+class FeedbackToSender : public RtcpFeedbackObserver {
+ public:
+  void OnNack(uint32_t ssrc, const std::vector<uint16_t>& seqs) override {
+    if (VideoSendStream* stream = stream_.load())
+      stream->OnNack(ssrc, seqs);
+  }
+  void OnKeyFrameRequest(uint32_t ssrc, bool fir) override {
+    if (VideoSendStream* stream = stream_.load())
+      stream->OnKeyFrameRequest(ssrc);
+  }
+  std::atomic<VideoSendStream*> stream_{nullptr};
+};
+
+class CountingSink : public rtc::VideoSinkInterface<VideoFrame> {
+ public:
+  void OnFrame(const VideoFrame& frame) override {
+    width_ = frame.width();
+    if (++frames_ >= kFrames / 2)
+      enough_.Set();
+  }
+  std::atomic<int> frames_{0};
+  std::atomic<int> width_{0};
+  rtc::Event enough_;
+};
+
+rtc::scoped_refptr<I420Buffer> MakePicture(int index) {
+  rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(kWidth, kHeight);
+  I420Buffer::SetBlack(buffer.get());
+  for (int y = 0; y < kHeight; ++y) {
+    uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
+    for (int x = 0; x < kWidth; ++x)
+      row[x] = static_cast<uint8_t>((x + 3 * index) ^ (y - 2 * index));
+  }
+  return buffer;
+}
+
+enum class Loss { kNone, kOneDeltaPacket, kFirstKeyFrame };
+
+struct LoopCase {
+  const char* name;
+  const char* codec;
+  Loss loss;
+};
+
+// Picks the packets a case loses; called on the pacer thread only.
+LossyNetwork::DropRule MakeDropRule(Loss loss) {
+  struct State {
+    std::set<uint32_t> timestamps;
+    uint32_t first_timestamp = 0;
+    bool dropped_one = false;
+  };
+  auto state = std::make_shared<State>();
+  return [loss, state](const RtpPacketReceived& packet) {
+    if (state->timestamps.empty())
+      state->first_timestamp = packet.Timestamp();
+    state->timestamps.insert(packet.Timestamp());
+    switch (loss) {
+      case Loss::kNone:
+        return false;
+      case Loss::kOneDeltaPacket:
+        // The first packet of the tenth frame, not its retransmission.
+        if (!state->dropped_one && packet.Ssrc() == kSsrc &&
+            state->timestamps.size() == 10) {
+          state->dropped_one = true;
+          return true;
+        }
+        return false;
+      case Loss::kFirstKeyFrame:
+        // Also its retransmissions: only a new key frame recovers.
+        return packet.Timestamp() == state->first_timestamp;
+    }
+    return false;
+  };
+}
+
+SdpVideoFormat FormatFor(const std::string& codec) {
+  SdpVideoFormat format(codec);
+  if (codec == "H264") {
+    format.parameters["packetization-mode"] = "1";
+    format.parameters["profile-level-id"] = "42e01f";
+    format.parameters["level-asymmetry-allowed"] = "1";
+  }
+  return format;
+}
+
+class VideoStreamLoopTest : public ::testing::TestWithParam<LoopCase> {};
+
+// A send stream and a receive stream joined by a lossy network and an RTCP
+// link: NACK must bring back a lost packet over RTX, a PLI a lost key frame.
+TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
+  const LoopCase& c = GetParam();
+  std::unique_ptr<VideoEncoderFactory> encoders =
+      CreateBuiltinVideoEncoderFactory();
+  std::unique_ptr<VideoDecoderFactory> decoders =
+      CreateBuiltinVideoDecoderFactory();
+  CountingSink sink;
+  FeedbackToSender feedback;
+  RtcpLink to_sender;
+  RtcpLink nowhere;
+
+  RtcpTransceiver::Config sender_rtcp_config;
+  sender_rtcp_config.clock = Clock::GetRealTimeClock();
+  sender_rtcp_config.outgoing_transport = &nowhere;
+  sender_rtcp_config.observer = &feedback;
+  sender_rtcp_config.feedback_ssrc = 5;
+  RtcpTransceiver sender_rtcp(sender_rtcp_config);
+  RtcpTransceiver::Config receiver_rtcp_config;
+  receiver_rtcp_config.clock = Clock::GetRealTimeClock();
+  receiver_rtcp_config.outgoing_transport = &to_sender;
+  receiver_rtcp_config.feedback_ssrc = 6;
+  RtcpTransceiver receiver_rtcp(receiver_rtcp_config);
+  to_sender.Connect(&sender_rtcp);
+
+  VideoReceiveStream::Config receive_config;
+  receive_config.remote_ssrc = kSsrc;
+  receive_config.rtx_ssrc = kRtxSsrc;
+  receive_config.codecs.emplace(kPayloadType, FormatFor(c.codec));
+  receive_config.rtx_associated_payload_types[kRtxPayloadType] = kPayloadType;
+  receive_config.decoder_factory = decoders.get();
+  receive_config.sink = &sink;
+  receive_config.rtcp = &receiver_rtcp;
+  auto receive_stream = std::make_unique<VideoReceiveStream>(receive_config);
+
+  LossyNetwork network(MakeDropRule(c.loss), receive_stream.get());
+  auto pacer = std::make_unique<PacedSender>(&network);
+  pacer->SetTargetBitrate(1500000);
+
+  VideoSendStream::Config send_config;
+  send_config.ssrcs = {kSsrc};
+  send_config.rtx_ssrcs = {kRtxSsrc};
+  send_config.payload_type = kPayloadType;
+  send_config.rtx_payload_type = kRtxPayloadType;
+  send_config.format = FormatFor(c.codec);
+  send_config.encoder_factory = encoders.get();
+  auto send_stream =
+      std::make_unique<VideoSendStream>(send_config, pacer.get());
+  send_stream->SetTargetBitrate(1000000);
+  feedback.stream_ = send_stream.get();
+
+  rtc::scoped_refptr<RemoteVideoTrackSource> source =
+      RemoteVideoTrackSource::Create();
+  send_stream->SetSource(source.get(), DegradationPreference::BALANCED);
+  for (int i = 0; i < kFrames; ++i) {
+    const int64_t now_ms = rtc::TimeMillis();
+    source->sink()->OnFrame(VideoFrame(MakePicture(i),
+                                       static_cast<uint32_t>(now_ms * 90),
+                                       now_ms, kVideoRotation_0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  EXPECT_TRUE(sink.enough_.Wait(3000)) << sink.frames_;
+
+  send_stream->SetSource(nullptr, DegradationPreference::BALANCED);
+  const VideoSendStream::Stats sent = send_stream->GetStats();
+  const VideoReceiveStream::Stats received = receive_stream->GetStats();
+  feedback.stream_ = nullptr;
+  send_stream.reset();
+  pacer.reset();
+
+  EXPECT_EQ(sink.width_, kWidth);
+  ASSERT_EQ(sent.layers.size(), 1u);
+  EXPECT_GT(sent.layers[0].frames_sent, kFrames / 2);
+  EXPECT_FALSE(sent.encoder.encoder_implementation_name.empty());
+  EXPECT_FALSE(received.pipeline.decoder_implementation.empty());
+  switch (c.loss) {
+    case Loss::kNone:
+      EXPECT_EQ(network.dropped(), 0);
+      EXPECT_EQ(received.rtx_packets_received, 0);
+      break;
+    case Loss::kOneDeltaPacket:
+      EXPECT_EQ(network.dropped(), 1);
+      EXPECT_GE(received.nack_sent, 1);
+      EXPECT_GE(sent.layers[0].retransmitted_packets, 1);
+      EXPECT_GE(received.rtx_packets_received, 1);
+      break;
+    case Loss::kFirstKeyFrame:
+      EXPECT_GE(network.dropped(), 1);
+      EXPECT_GE(received.pli_sent, 1);
+      EXPECT_GE(sent.layers[0].key_frames_encoded, 2);
+      break;
+  }
+  EXPECT_EQ(received.packets_dropped, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    VideoStreamLoopTest,
+    ::testing::Values(
+        LoopCase{"H264NoLoss", "H264", Loss::kNone},
+        LoopCase{"H264NackRecoversAPacket", "H264", Loss::kOneDeltaPacket},
+        LoopCase{"H264PliRecoversTheKeyFrame", "H264", Loss::kFirstKeyFrame},
+        LoopCase{"Vp8NackRecoversAPacket", "VP8", Loss::kOneDeltaPacket},
+        LoopCase{"Vp8PliRecoversTheKeyFrame", "VP8", Loss::kFirstKeyFrame}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) {
+      return std::string(info.param.name);
+    });
+
+struct BadPacket {
+  const char* name;
+  uint32_t ssrc;
+  int payload_type;
+  std::vector<uint8_t> payload;
+  bool counted_by_stream;
+};
+
+// What the far end may send that is not media of ours: dropped and
+// counted, never a crash or a frame.
+TEST(VideoReceiveStreamTest, DropsAndCountsBadPackets) {
+  const std::vector<BadPacket> cases = {
+      {"unknown payload type", kSsrc, 100, {0x65, 1, 2, 3}, true},
+      {"RTX without its header", kRtxSsrc, kRtxPayloadType, {0x01}, true},
+      {"RTX of an unknown payload type", kRtxSsrc, 120, {0, 1, 0x65, 1}, true},
+      {"another SSRC", 3333, kPayloadType, {0x65, 1, 2}, true},
+      {"truncated FU-A", kSsrc, kPayloadType, {0x7C}, false},
+      {"STAP-A overrunning its length",
+       kSsrc,
+       kPayloadType,
+       {0x78, 0xFF, 0xFF, 0x65},
+       false},
+      {"reserved NAL type", kSsrc, kPayloadType, {0x1F, 0xAA, 0xBB}, false},
+  };
+  std::unique_ptr<VideoDecoderFactory> decoders =
+      CreateBuiltinVideoDecoderFactory();
+  CountingSink sink;
+  VideoReceiveStream::Config config;
+  config.remote_ssrc = kSsrc;
+  config.rtx_ssrc = kRtxSsrc;
+  config.codecs.emplace(kPayloadType, FormatFor("H264"));
+  config.rtx_associated_payload_types[kRtxPayloadType] = kPayloadType;
+  config.decoder_factory = decoders.get();
+  config.sink = &sink;
+  VideoReceiveStream stream(config);
+  int64_t expected_stream_drops = 0;
+  uint16_t seq = 100;
+  for (const BadPacket& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    RtpPacketReceived packet;
+    packet.SetSsrc(bad.ssrc);
+    packet.SetPayloadType(static_cast<uint8_t>(bad.payload_type));
+    packet.SetSequenceNumber(seq++);
+    packet.SetTimestamp(9000u * seq);
+    packet.SetMarker(true);
+    uint8_t* out = packet.AllocatePayload(bad.payload.size());
+    std::copy(bad.payload.begin(), bad.payload.end(), out);
+    stream.OnRtpPacket(packet);
+    if (bad.counted_by_stream)
+      ++expected_stream_drops;
+    const VideoReceiveStream::Stats stats = stream.GetStats();
+    EXPECT_EQ(stats.packets_dropped, expected_stream_drops);
+    EXPECT_EQ(stats.pipeline.frames_decoded, 0);
+  }
+  EXPECT_GT(stream.GetStats().pipeline.packets_malformed +
+                stream.GetStats().pipeline.packets_discarded,
+            0);
+  EXPECT_EQ(sink.frames_, 0);
+}
+
+}  // namespace
+}  // namespace webrtc
