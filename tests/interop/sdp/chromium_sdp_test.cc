@@ -2,18 +2,12 @@
 // Chromium's answers: the builder's offers and the offers synthesised from
 // the server's JSON must be accepted by an implementation no one here wrote,
 // and its answers must parse in the kit.
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <json/json.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -27,8 +21,7 @@
 #include "pc/media_session.h"
 #include "pc/session_description.h"
 #include "src/signal/sdp_synthesis.h"
-
-extern char** environ;
+#include "tests/fixtures/headless_chromium.h"
 
 namespace {
 
@@ -56,14 +49,6 @@ async function answer(sdp) {
 })();
 </script></body></html>)";
 
-std::string FindChromium() {
-  for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-browser"}) {
-    if (access(path, X_OK) == 0)
-      return path;
-  }
-  return "";
-}
-
 struct Result {
   std::string answer;
   std::string error;
@@ -71,8 +56,7 @@ struct Result {
 
 // Serves `offers` on loopback, runs Chromium against them and returns what
 // it answered; empty when Chromium did not report within the time limit.
-std::vector<Result> AskChromium(const std::string& chromium,
-                                const std::vector<std::string>& offers) {
+std::vector<Result> AskChromium(const std::vector<std::string>& offers) {
   Json::Value list(Json::arrayValue);
   for (const std::string& offer : offers)
     list.append(offer);
@@ -101,56 +85,17 @@ std::vector<Result> AskChromium(const std::string& chromium,
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&server] { server.listen_after_bind(); });
 
-  char profile_template[] = "/tmp/zv-chromium-XXXXXX";
-  std::string profile = mkdtemp(profile_template);
-  std::vector<std::string> args = {
-      chromium,
-      "--headless",
-      "--disable-gpu",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--no-first-run",
-      "--disable-sync",
-      "--user-data-dir=" + profile,
-      "http://127.0.0.1:" + std::to_string(port) + "/"};
-  if (geteuid() == 0)
-    args.insert(args.begin() + 1, "--no-sandbox");
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(&arg[0]);
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  // A process group of its own, so that its helper processes end with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = -1;
-  int spawned = posix_spawn(&pid, chromium.c_str(), &actions, &attributes,
-                            argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-
+  zelvo::test::HeadlessChromium browser;
+  const bool started =
+      browser.Start("http://127.0.0.1:" + std::to_string(port) + "/");
   {
     std::unique_lock<std::mutex> lock(mutex);
-    if (spawned == 0)
+    if (started)
       reported.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
   }
-  if (spawned == 0) {
-    kill(-pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    // Give its helper processes a moment, then make sure none stays.
-    for (int i = 0; i < 100 && kill(-pid, 0) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(-pid, SIGKILL);
-  }
+  browser.Stop();
   server.stop();
   serving.join();
-  std::error_code ignored;
-  std::filesystem::remove_all(profile, ignored);
 
   std::vector<Result> results;
   Json::Value parsed;
@@ -283,8 +228,7 @@ std::string SynthesisedSubscribeOffer() {
 }
 
 TEST(ChromiumSdpTest, ChromiumAnswersWhatTheKitWrites) {
-  const std::string chromium = FindChromium();
-  if (chromium.empty())
+  if (zelvo::test::HeadlessChromium::Find().empty())
     GTEST_SKIP() << "chromium is not installed";
   struct Case {
     const char* name;
@@ -303,7 +247,7 @@ TEST(ChromiumSdpTest, ChromiumAnswersWhatTheKitWrites) {
   std::vector<std::string> offers;
   for (const Case& c : kCases)
     offers.push_back(c.offer);
-  std::vector<Result> results = AskChromium(chromium, offers);
+  std::vector<Result> results = AskChromium(offers);
   ASSERT_EQ(offers.size(), results.size()) << "chromium did not report";
   for (size_t i = 0; i < results.size(); ++i) {
     SCOPED_TRACE(kCases[i].name);
