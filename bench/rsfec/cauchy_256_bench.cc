@@ -11,6 +11,8 @@
 
 #include "benchmark/benchmark.h"
 #include "modules/cauchy_256/cauchy_256.h"
+#include "modules/cauchy_256/gf256_block.h"
+#include "modules/cauchy_256/gf256_gfni.h"
 #include "rtc_base/random.h"
 
 namespace webrtc {
@@ -203,7 +205,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   webrtc::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nours / ISA-L (MB/s of media data, 1408-byte blocks)\n");
+  // The product sums run on GFNI where the processor has it, else on the
+  // widest XOR path with the 4-bit window.
+  std::printf("\nproduct path: %s\n",
+              webrtc::gf256_gfni_supported()
+                  ? "gfni"
+                  : webrtc::Gf256AvailableBlockOps().back()->name);
+  std::printf("ours / ISA-L (MB/s of media data, 1408-byte blocks)\n");
   for (const auto& [key, coders] : webrtc::Results()) {
     const auto ours = coders.find("ours");
     const auto isal = coders.find("isa-l");

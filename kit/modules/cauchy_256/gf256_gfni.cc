@@ -163,15 +163,25 @@ ZV_TARGET_GFNI void InverseColumn(const uint8_t* in,
       t[4 * h + 2 * e + 1] = _mm512_unpackhi_epi32(lo, hi);
     }
   }
+  // Held apart from `c`, which the stores below could otherwise alias.
+  uint8_t* const first = block + c.offset;
+  const __mmask64 mask = c.mask;
+  const bool full = c.width == kColumnBytes;
   for (int g = 0; g < 4; ++g) {
     const __m512i rows[2] = {_mm512_unpacklo_epi64(t[g], t[4 + g]),
                              _mm512_unpackhi_epi64(t[g], t[4 + g])};
     for (int e = 0; e < 2; ++e) {
-      uint8_t* dst = block + (2 * g + e) * sub_bytes + c.offset;
+      uint8_t* dst = first + (2 * g + e) * sub_bytes;
       __m512i v = rows[e];
-      if (accumulate)
-        v = _mm512_xor_si512(v, _mm512_maskz_loadu_epi8(c.mask, dst));
-      _mm512_mask_storeu_epi8(dst, c.mask, v);
+      if (full) {
+        if (accumulate)
+          v = _mm512_xor_si512(v, _mm512_loadu_si512(dst));
+        _mm512_storeu_si512(dst, v);
+      } else {
+        if (accumulate)
+          v = _mm512_xor_si512(v, _mm512_maskz_loadu_epi8(mask, dst));
+        _mm512_mask_storeu_epi8(dst, mask, v);
+      }
     }
   }
 }
