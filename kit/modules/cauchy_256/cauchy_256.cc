@@ -112,10 +112,8 @@ void RunPlainProducts(const ProductJob& job,
 void RunGfniProducts(const ProductJob& job) {
   uint8_t elements[kCauchyMaxRecoveryBlocks * kCauchyMaxDataBlocks];
   for (int t = 0; t < job.output_count; ++t) {
-    for (int d = 0; d < job.data_count; ++d) {
-      elements[t * job.data_count + d] =
-          job.matrix->Element(job.rows[t], job.columns[d]);
-    }
+    job.matrix->CopyRow(job.rows[t], job.columns, job.data_count,
+                        &elements[t * job.data_count]);
   }
   gf256_gfni_product_sum(job.data, job.data_count, elements, job.outputs,
                          job.output_count, job.bytes, job.accumulate);

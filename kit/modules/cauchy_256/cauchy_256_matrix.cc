@@ -1,5 +1,7 @@
 #include "modules/cauchy_256/cauchy_256_matrix.h"
 
+#include <algorithm>
+
 #include "modules/cauchy_256/gf256.h"
 #include "rtc_base/checks.h"
 
@@ -144,6 +146,20 @@ CauchyMatrix::CauchyMatrix(int k, int m) {
   }
   rows_ = computed_;
   stride_ = k;
+}
+
+void CauchyMatrix::CopyRow(int row,
+                           const int* columns,
+                           int count,
+                           uint8_t* out) const {
+  if (row == 0) {
+    std::fill(out, out + count, 1);
+    return;
+  }
+  // Read once: the byte stores below could otherwise alias the members.
+  const uint8_t* const values = rows_ + (row - 1) * stride_;
+  for (int i = 0; i < count; ++i)
+    out[i] = values[columns[i]];
 }
 
 }  // namespace webrtc

@@ -28,6 +28,9 @@ class CauchyMatrix {
     return row == 0 ? 1 : rows_[(row - 1) * stride_ + column];
   }
 
+  // out[i] = Element(row, columns[i]) for i < count.
+  void CopyRow(int row, const int* columns, int count, uint8_t* out) const;
+
  private:
   const uint8_t* rows_ = nullptr;
   int stride_ = 0;
