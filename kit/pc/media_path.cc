@@ -118,7 +118,12 @@ void MediaPath::Update(
     const cricket::SessionDescription& remote,
     const std::vector<rtc::scoped_refptr<RtpSender>>& senders,
     const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers) {
-  std::map<std::string, SendEntry> wanted_send;
+  struct WantedSend {
+    rtc::scoped_refptr<RtpSender> sender;
+    absl::optional<VideoSendStream::Config> video;
+    absl::optional<AudioSendStream::Config> audio;
+  };
+  std::map<std::string, WantedSend> wanted_send;
   for (const auto& sender : senders) {
     const cricket::MediaContentDescription* local_media =
         FindMedia(local, sender->media_type());
@@ -129,14 +134,14 @@ void MediaPath::Update(
         remote_media->direction() == RtpTransceiverDirection::kInactive) {
       continue;
     }
-    SendEntry entry;
-    entry.sender = sender;
+    WantedSend wanted;
+    wanted.sender = sender;
     if (sender->media_type() == cricket::MEDIA_TYPE_VIDEO)
-      entry.video = MakeVideoSendStream(*local_media, *remote_media, *sender);
+      wanted.video = VideoSendConfig(*local_media, *remote_media, *sender);
     else
-      entry.audio = MakeAudioSendStream(*remote_media, *sender);
-    if (entry.video || entry.audio)
-      wanted_send.emplace(SendKey(*sender), std::move(entry));
+      wanted.audio = AudioSendConfig(*remote_media, *sender);
+    if (wanted.video || wanted.audio)
+      wanted_send.emplace(SendKey(*sender), std::move(wanted));
   }
 
   struct WantedReceive {
@@ -161,20 +166,17 @@ void MediaPath::Update(
 
   std::vector<SendEntry> dropped_send;
   std::vector<ReceiveEntry> dropped_receive;
-  std::vector<SendEntry> added_send;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = send_streams_.begin(); it != send_streams_.end();) {
       auto wanted = wanted_send.find(it->first);
       const bool same =
           wanted != wanted_send.end() &&
+          wanted->second.sender == it->second.sender &&
           ((it->second.video && wanted->second.video &&
-            SameVideoSend(*it->second.video, *wanted->second.video)) ||
+            SameVideoSend(it->second.video->config(), *wanted->second.video)) ||
            (it->second.audio && wanted->second.audio &&
-            it->second.audio->config().ssrc ==
-                wanted->second.audio->config().ssrc &&
-            it->second.audio->config().encoder.payload_type ==
-                wanted->second.audio->config().encoder.payload_type));
+            SameAudioSend(it->second.audio->config(), *wanted->second.audio)));
       if (same) {
         wanted_send.erase(wanted);  // the running stream stays
         ++it;
@@ -184,7 +186,9 @@ void MediaPath::Update(
       it = send_streams_.erase(it);
     }
     for (auto it = receive_streams_.begin(); it != receive_streams_.end();) {
-      if (wanted_receive.count(it->first)) {
+      auto wanted = wanted_receive.find(it->first);
+      if (wanted != wanted_receive.end() &&
+          wanted->second.receiver == it->second.receiver) {
         wanted_receive.erase(it->first);
         ++it;
         continue;
@@ -199,21 +203,31 @@ void MediaPath::Update(
   for (ReceiveEntry& entry : dropped_receive)
     DestroyReceiveEntry(&entry);
 
+  std::map<std::string, SendEntry> added_send;
   for (auto& wanted : wanted_send) {
-    SendEntry& entry = wanted.second;
-    if (entry.video) {
+    SendEntry entry;
+    entry.sender = wanted.second.sender;
+    if (wanted.second.video) {
+      entry.video =
+          std::make_unique<VideoSendStream>(*wanted.second.video, &pacer_);
       auto* track =
           static_cast<VideoTrackInterface*>(entry.sender->track().get());
       entry.video->SetSource(
           track, entry.sender->GetParameters().degradation_preference);
-    } else if (dependencies_.audio_state) {
-      dependencies_.audio_state->AddSendStream(entry.audio->capture_sink());
+    } else {
+      entry.audio = AudioSendStream::Create(*wanted.second.audio, &pacer_);
+      if (!entry.audio)
+        continue;
+      if (dependencies_.audio_state)
+        dependencies_.audio_state->AddSendStream(entry.audio->capture_sink());
     }
+    added_send.emplace(wanted.first, std::move(entry));
   }
   std::map<uint32_t, ReceiveEntry> added_receive;
   for (auto& wanted : wanted_receive) {
     const uint32_t ssrc = wanted.first;
     ReceiveEntry entry;
+    entry.receiver = wanted.second.receiver;
     RtpPacketSinkInterface* sink = nullptr;
     if (wanted.second.receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
       entry.video = MakeVideoReceiveStream(*wanted.second.local_media,
@@ -240,22 +254,22 @@ void MediaPath::Update(
     added_receive.emplace(ssrc, std::move(entry));
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& wanted : wanted_send)
-    send_streams_.emplace(wanted.first, std::move(wanted.second));
+  for (auto& added : added_send)
+    send_streams_.emplace(added.first, std::move(added.second));
   for (auto& added : added_receive)
     receive_streams_.emplace(added.first, std::move(added.second));
   ApplyBitratesLocked();
 }
 
-std::unique_ptr<VideoSendStream> MediaPath::MakeVideoSendStream(
+absl::optional<VideoSendStream::Config> MediaPath::VideoSendConfig(
     const cricket::MediaContentDescription& local,
     const cricket::MediaContentDescription& remote,
     const RtpSender& sender) const {
   if (!dependencies_.video_encoder_factory)
-    return nullptr;
+    return absl::nullopt;
   const cricket::SdpCodec* codec = FirstCodec(remote, IsVideoMediaCodec);
   if (!codec)
-    return nullptr;
+    return absl::nullopt;
   VideoSendStream::Config config;
   config.ssrcs = sender.primary_ssrcs();
   config.payload_type = codec->id;
@@ -273,27 +287,33 @@ std::unique_ptr<VideoSendStream> MediaPath::MakeVideoSendStream(
   config.format = ToVideoFormat(*codec);
   config.encoder_factory = dependencies_.video_encoder_factory;
   config.extensions = remote.rtp_header_extensions();
-  return std::make_unique<VideoSendStream>(config,
-                                           const_cast<PacedSender*>(&pacer_));
+  return config;
 }
 
-bool MediaPath::SameVideoSend(const VideoSendStream& stream,
-                              const VideoSendStream& wanted) const {
-  const VideoSendStream::Config& a = stream.config();
-  const VideoSendStream::Config& b = wanted.config();
+bool MediaPath::SameVideoSend(const VideoSendStream::Config& a,
+                              const VideoSendStream::Config& b) {
   return a.ssrcs == b.ssrcs && a.rtx_ssrcs == b.rtx_ssrcs &&
          a.payload_type == b.payload_type &&
-         a.rtx_payload_type == b.rtx_payload_type && a.format == b.format;
+         a.rtx_payload_type == b.rtx_payload_type && a.format == b.format &&
+         a.extensions == b.extensions;
 }
 
-std::unique_ptr<AudioSendStream> MediaPath::MakeAudioSendStream(
+bool MediaPath::SameAudioSend(const AudioSendStream::Config& a,
+                              const AudioSendStream::Config& b) {
+  return a.ssrc == b.ssrc && a.encoder.payload_type == b.encoder.payload_type &&
+         a.encoder.format == b.encoder.format &&
+         a.encoder.red_payload_type == b.encoder.red_payload_type &&
+         a.extensions == b.extensions;
+}
+
+absl::optional<AudioSendStream::Config> MediaPath::AudioSendConfig(
     const cricket::MediaContentDescription& remote,
     const RtpSender& sender) const {
   if (!dependencies_.audio_encoder_factory)
-    return nullptr;
+    return absl::nullopt;
   const cricket::SdpCodec* opus = FirstCodec(remote, IsOpus);
   if (!opus)
-    return nullptr;
+    return absl::nullopt;
   AudioSendStream::Config config;
   config.ssrc = sender.primary_ssrcs()[0];
   config.encoder.encoder_factory = dependencies_.audio_encoder_factory;
@@ -302,7 +322,7 @@ std::unique_ptr<AudioSendStream> MediaPath::MakeAudioSendStream(
   if (const cricket::SdpCodec* red = FirstCodec(remote, IsRed))
     config.encoder.red_payload_type = red->id;
   config.extensions = remote.rtp_header_extensions();
-  return AudioSendStream::Create(config, const_cast<PacedSender*>(&pacer_));
+  return config;
 }
 
 std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(

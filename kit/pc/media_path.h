@@ -85,17 +85,23 @@ class MediaPath {
     std::unique_ptr<AudioSendStream> audio;
   };
   struct ReceiveEntry {
+    rtc::scoped_refptr<RtpReceiver> receiver;
     std::unique_ptr<VideoReceiveStream> video;
     std::unique_ptr<AudioReceiveStream> audio;
   };
 
-  std::unique_ptr<VideoSendStream> MakeVideoSendStream(
+  absl::optional<VideoSendStream::Config> VideoSendConfig(
       const cricket::MediaContentDescription& local,
       const cricket::MediaContentDescription& remote,
       const RtpSender& sender) const;
-  std::unique_ptr<AudioSendStream> MakeAudioSendStream(
+  absl::optional<AudioSendStream::Config> AudioSendConfig(
       const cricket::MediaContentDescription& remote,
       const RtpSender& sender) const;
+  // Whether a running stream already sends as `b` asks.
+  static bool SameVideoSend(const VideoSendStream::Config& a,
+                            const VideoSendStream::Config& b);
+  static bool SameAudioSend(const AudioSendStream::Config& a,
+                            const AudioSendStream::Config& b);
   std::unique_ptr<VideoReceiveStream> MakeVideoReceiveStream(
       const cricket::MediaContentDescription& local,
       const cricket::StreamParams& stream,
@@ -105,8 +111,6 @@ class MediaPath {
       const cricket::MediaContentDescription& local,
       uint32_t ssrc,
       rtc::scoped_refptr<RtpReceiver> receiver) const;
-  bool SameVideoSend(const VideoSendStream& stream,
-                     const VideoSendStream& wanted) const;
   void DestroySendEntry(SendEntry* entry);
   void DestroyReceiveEntry(ReceiveEntry* entry);
   void ApplyBitratesLocked();

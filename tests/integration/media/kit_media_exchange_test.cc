@@ -211,6 +211,19 @@ TEST(KitMediaExchangeTest, VideoAndAudioFlowBothWays) {
   const Json::Value pairs = StatsOfType(a.pc(), "candidate-pair");
   ASSERT_FALSE(pairs.empty());
   EXPECT_GT(pairs[pairs.size() - 1]["availableOutgoingBitrate"].asDouble(), 0);
+
+  // A second offer and answer with the same tracks keeps the running
+  // streams: their counters go on rather than starting again.
+  const int frames_sent_before = (*video_out)["framesSent"].asInt();
+  ASSERT_TRUE(Negotiate(&a, &b));
+  for (int i = 0; i < 15; ++i) {
+    PushFrame(&a, i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  const Json::Value outbound_after = StatsOfType(a.pc(), "outbound-rtp");
+  const Json::Value* video_out_after = FindKind(outbound_after, "video");
+  ASSERT_NE(video_out_after, nullptr);
+  EXPECT_GT((*video_out_after)["framesSent"].asInt(), frames_sent_before);
   std::remove(tone.c_str());
 }
 

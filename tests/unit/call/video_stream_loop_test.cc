@@ -9,6 +9,7 @@
 #include "api/video/i420_buffer.h"
 #include "api/video_codecs/builtin_video_decoder_factory.h"
 #include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "call/rtp_demuxer.h"
 #include "call/video_receive_stream.h"
 #include "call/video_send_stream.h"
 #include "gtest/gtest.h"
@@ -104,12 +105,14 @@ class CountingSink : public rtc::VideoSinkInterface<VideoFrame> {
   rtc::Event enough_;
 };
 
-rtc::scoped_refptr<I420Buffer> MakePicture(int index) {
-  rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(kWidth, kHeight);
+rtc::scoped_refptr<I420Buffer> MakePicture(int index,
+                                           int width = kWidth,
+                                           int height = kHeight) {
+  rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(width, height);
   I420Buffer::SetBlack(buffer.get());
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
-    for (int x = 0; x < kWidth; ++x)
+    for (int x = 0; x < width; ++x)
       row[x] = static_cast<uint8_t>((x + 3 * index) ^ (y - 2 * index));
   }
   return buffer;
@@ -274,6 +277,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LoopCase>& info) {
       return std::string(info.param.name);
     });
+
+// Delivers every packet to the demultiplexer, as the transport does.
+class DemuxingNetwork : public Transport {
+ public:
+  explicit DemuxingNetwork(RtpDemuxer* demuxer) : demuxer_(demuxer) {}
+  bool SendRtp(const uint8_t* data,
+               size_t length,
+               const PacketOptions& options) override {
+    RtpPacketReceived packet;
+    if (!packet.Parse(data, length))
+      return false;
+    packet.set_arrival_time_ms(rtc::TimeMillis());
+    demuxer_->OnRtpPacket(packet);
+    return true;
+  }
+  bool SendRtcp(const uint8_t*, size_t) override { return true; }
+
+ private:
+  RtpDemuxer* const demuxer_;
+};
+
+// Three simulcast layers of a 720p source, each on its SSRC, each decoded
+// by its own receive stream at its own size, lowest first.
+TEST(VideoSendStreamTest, SimulcastLayersReachTheirOwnSsrcs) {
+  constexpr int kLayers = 3;
+  const uint32_t ssrcs[kLayers] = {101, 102, 103};
+  std::unique_ptr<VideoEncoderFactory> encoders =
+      CreateBuiltinVideoEncoderFactory();
+  std::unique_ptr<VideoDecoderFactory> decoders =
+      CreateBuiltinVideoDecoderFactory();
+  CountingSink sinks[kLayers];
+  RtpDemuxer demuxer;
+  std::vector<std::unique_ptr<VideoReceiveStream>> receivers;
+  for (int i = 0; i < kLayers; ++i) {
+    VideoReceiveStream::Config config;
+    config.remote_ssrc = ssrcs[i];
+    config.codecs.emplace(kPayloadType, FormatFor("H264"));
+    config.decoder_factory = decoders.get();
+    config.sink = &sinks[i];
+    receivers.push_back(std::make_unique<VideoReceiveStream>(config));
+    ASSERT_TRUE(demuxer.AddSink(ssrcs[i], receivers.back().get()));
+  }
+  DemuxingNetwork network(&demuxer);
+  auto pacer = std::make_unique<PacedSender>(&network);
+  pacer->SetTargetBitrate(4000000);
+  VideoSendStream::Config config;
+  config.ssrcs.assign(ssrcs, ssrcs + kLayers);
+  config.payload_type = kPayloadType;
+  config.format = FormatFor("H264");
+  config.encoder_factory = encoders.get();
+  auto send_stream = std::make_unique<VideoSendStream>(config, pacer.get());
+  send_stream->SetTargetBitrate(3000000);
+  send_stream->SetMaxBitrate(1500000);
+  rtc::scoped_refptr<RemoteVideoTrackSource> source =
+      RemoteVideoTrackSource::Create();
+  send_stream->SetSource(source.get(), DegradationPreference::BALANCED);
+  for (int i = 0; i < kFrames && !sinks[0].enough_.Wait(0); ++i) {
+    const int64_t now_ms = rtc::TimeMillis();
+    source->sink()->OnFrame(VideoFrame(MakePicture(i, 1280, 720),
+                                       static_cast<uint32_t>(now_ms * 90),
+                                       now_ms, kVideoRotation_0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  send_stream->SetSource(nullptr, DegradationPreference::BALANCED);
+  const VideoSendStream::Stats stats = send_stream->GetStats();
+  send_stream.reset();
+  pacer.reset();
+  for (auto& receiver : receivers)
+    demuxer.RemoveSink(receiver.get());
+
+  const int widths[kLayers] = {320, 640, 1280};
+  ASSERT_EQ(stats.layers.size(), static_cast<size_t>(kLayers));
+  for (int i = 0; i < kLayers; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stats.layers[i].ssrc, ssrcs[i]);
+    EXPECT_GT(stats.layers[i].frames_sent, 5);
+    EXPECT_EQ(stats.layers[i].width, widths[i]);
+    EXPECT_GT(sinks[i].frames_, 5);
+    EXPECT_EQ(sinks[i].width_, widths[i]);
+  }
+}
 
 struct BadPacket {
   const char* name;
