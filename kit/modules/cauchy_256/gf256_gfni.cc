@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "modules/cauchy_256/gf256.h"
@@ -290,13 +291,19 @@ class ProductPlan {
   int groups_ = 1;
 };
 
+std::atomic<bool> g_gfni_enabled{true};
+
 }  // namespace
 
 bool gf256_gfni_supported() {
   static const bool supported = __builtin_cpu_supports("avx512f") &&
                                 __builtin_cpu_supports("avx512bw") &&
                                 __builtin_cpu_supports("gfni");
-  return supported;
+  return supported && g_gfni_enabled.load(std::memory_order_relaxed);
+}
+
+void gf256_gfni_enable_for_testing(bool enabled) {
+  g_gfni_enabled.store(enabled, std::memory_order_relaxed);
 }
 
 void gf256_gfni_product_sum(const uint8_t* const* data,

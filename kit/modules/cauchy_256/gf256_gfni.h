@@ -15,8 +15,13 @@ namespace webrtc {
 // The most outputs one call sums.
 constexpr int kGf256GfniMaxOutputs = 16;
 
-// True when the processor and the system run gf256_gfni_product_sum.
+// True when the processor and the system run gf256_gfni_product_sum, and
+// tests have not turned the path off.
 bool gf256_gfni_supported();
+
+// Lets tests run the fallback path on a processor that has GFNI, so that
+// both paths are checked against each other on one machine.
+void gf256_gfni_enable_for_testing(bool enabled);
 
 // For t < output_count: outputs[t] = (accumulate ? outputs[t] : 0) ^ the sum
 // over d < data_count of elements[t * data_count + d] * data[d], where a

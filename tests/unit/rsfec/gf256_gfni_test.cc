@@ -102,8 +102,19 @@ TEST(Gf256GfniTest, ProductSumsFollowTheBitSlicedDefinition) {
   }
 }
 
-// Whatever path this processor takes, the recovery blocks are the bytes of
-// the definition.
+// Runs the coder on the fallback path while it lives, where the processor
+// has GFNI.
+class ScopedFallbackPath {
+ public:
+  explicit ScopedFallbackPath(bool fallback) {
+    if (fallback)
+      gf256_gfni_enable_for_testing(false);
+  }
+  ~ScopedFallbackPath() { gf256_gfni_enable_for_testing(true); }
+};
+
+// Both paths this processor can take give the recovery blocks of the
+// definition.
 TEST(Gf256GfniTest, EncodeGivesTheBytesOfTheDefinition) {
   struct Shape {
     int k, m, bytes;
@@ -128,10 +139,64 @@ TEST(Gf256GfniTest, EncodeGivesTheBytesOfTheDefinition) {
                    expected.data() + i * s.bytes);
       }
     }
-    std::vector<uint8_t> actual(s.m * s.bytes);
-    ASSERT_EQ(0, cauchy_256_encode(s.k, s.m, pointers.data(), actual.data(),
-                                   s.bytes));
-    EXPECT_EQ(expected, actual);
+    for (bool fallback : {false, true}) {
+      SCOPED_TRACE(fallback ? "fallback path" : "best path");
+      ScopedFallbackPath path(fallback);
+      std::vector<uint8_t> actual(s.m * s.bytes);
+      ASSERT_EQ(0, cauchy_256_encode(s.k, s.m, pointers.data(), actual.data(),
+                                     s.bytes));
+      EXPECT_EQ(expected, actual);
+    }
+  }
+}
+
+// A sender on one path and a receiver on the other: the decoder's products
+// (received data taken out of the recovery blocks) run on either path.
+TEST(Gf256GfniTest, EitherPathRecoversWhatTheOtherEncoded) {
+  struct Shape {
+    int k, m, bytes;
+  };
+  const Shape shapes[] = {{20, 6, 1408}, {46, 15, 1408}, {10, 3, 200}};
+  Random random(23);
+  for (const Shape& s : shapes) {
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<const uint8_t*> pointers;
+    for (int d = 0; d < s.k; ++d) {
+      data.push_back(RandomBytes(s.bytes, &random));
+      pointers.push_back(data.back().data());
+    }
+    for (bool fallback_encodes : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "k " << s.k << " m " << s.m << " encoded on the "
+                   << (fallback_encodes ? "fallback" : "best") << " path");
+      std::vector<uint8_t> recovery(s.m * s.bytes);
+      {
+        ScopedFallbackPath path(fallback_encodes);
+        ASSERT_EQ(0, cauchy_256_encode(s.k, s.m, pointers.data(),
+                                       recovery.data(), s.bytes));
+      }
+      ScopedFallbackPath path(!fallback_encodes);
+      // Lose the first m data blocks, every recovery block needed.
+      std::vector<std::vector<uint8_t>> received;
+      std::vector<CauchyBlock> blocks;
+      for (int i = 0; i < s.m; ++i) {
+        received.emplace_back(recovery.begin() + i * s.bytes,
+                              recovery.begin() + (i + 1) * s.bytes);
+      }
+      for (int d = s.m; d < s.k; ++d)
+        received.push_back(data[d]);
+      for (int i = 0; i < s.k; ++i) {
+        const int row = i < s.m ? s.k + i : i;
+        blocks.push_back({received[i].data(), static_cast<uint8_t>(row)});
+      }
+      ASSERT_EQ(0, cauchy_256_recover(s.k, s.m, blocks.data(), s.bytes));
+      for (const CauchyBlock& block : blocks) {
+        ASSERT_LT(block.row, s.k);
+        EXPECT_EQ(data[block.row],
+                  std::vector<uint8_t>(block.data, block.data + s.bytes))
+            << "row " << int{block.row};
+      }
+    }
   }
 }
 
