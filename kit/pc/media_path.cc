@@ -212,8 +212,10 @@ void MediaPath::Update(
           std::make_unique<VideoSendStream>(*wanted.second.video, &pacer_);
       auto* track =
           static_cast<VideoTrackInterface*>(entry.sender->track().get());
-      entry.video->SetSource(
-          track, entry.sender->GetParameters().degradation_preference);
+      entry.source_track = entry.sender->track();
+      entry.degradation_preference =
+          entry.sender->GetParameters().degradation_preference;
+      entry.video->SetSource(track, entry.degradation_preference);
     } else {
       entry.audio = AudioSendStream::Create(*wanted.second.audio, &pacer_);
       if (!entry.audio)
@@ -285,6 +287,9 @@ absl::optional<VideoSendStream::Config> MediaPath::VideoSendConfig(
     config.rtx_ssrcs.push_back(rtx_ssrc);
   }
   config.format = ToVideoFormat(*codec);
+  auto* track = static_cast<VideoTrackInterface*>(sender.track().get());
+  config.is_screencast =
+      track && track->GetSource() && track->GetSource()->is_screencast();
   config.encoder_factory = dependencies_.video_encoder_factory;
   config.extensions = remote.rtp_header_extensions();
   return config;
@@ -295,7 +300,7 @@ bool MediaPath::SameVideoSend(const VideoSendStream::Config& a,
   return a.ssrcs == b.ssrcs && a.rtx_ssrcs == b.rtx_ssrcs &&
          a.payload_type == b.payload_type &&
          a.rtx_payload_type == b.rtx_payload_type && a.format == b.format &&
-         a.extensions == b.extensions;
+         a.extensions == b.extensions && a.is_screencast == b.is_screencast;
 }
 
 bool MediaPath::SameAudioSend(const AudioSendStream::Config& a,
@@ -458,6 +463,19 @@ void MediaPath::ApplyBitratesLocked() {
             ? absl::nullopt
             : parameters.encodings.back().max_bitrate_bps;
     if (entry.second.video) {
+      // The application may change the track or the preference at any
+      // time.
+      rtc::scoped_refptr<MediaStreamTrackInterface> track =
+          entry.second.sender->track();
+      if (track != entry.second.source_track ||
+          parameters.degradation_preference !=
+              entry.second.degradation_preference) {
+        entry.second.source_track = track;
+        entry.second.degradation_preference = parameters.degradation_preference;
+        entry.second.video->SetSource(
+            static_cast<VideoTrackInterface*>(track.get()),
+            parameters.degradation_preference);
+      }
       entry.second.video->SetMaxBitrate(max_bps);
       entry.second.video->SetTargetBitrate(static_cast<int>(video_target));
     } else {

@@ -83,6 +83,10 @@ class MediaPath {
     rtc::scoped_refptr<RtpSender> sender;
     std::unique_ptr<VideoSendStream> video;
     std::unique_ptr<AudioSendStream> audio;
+    // What the video stream was last attached to, and how.
+    rtc::scoped_refptr<MediaStreamTrackInterface> source_track;
+    DegradationPreference degradation_preference =
+        DegradationPreference::BALANCED;
   };
   struct ReceiveEntry {
     rtc::scoped_refptr<RtpReceiver> receiver;
