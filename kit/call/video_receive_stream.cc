@@ -38,6 +38,7 @@ void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
     ++packets_dropped_;
     return;
   }
+  bytes_received_ += static_cast<int64_t>(packet.size());
   if (packet.payload_size() == 0)
     return;  // padding
   pipeline_->OnRtpPayload(packet.PayloadType(), packet.SequenceNumber(),
@@ -56,6 +57,7 @@ void VideoReceiveStream::OnRtxPacket(const RtpPacketReceived& packet) {
     return;
   }
   ++rtx_packets_received_;
+  bytes_received_ += static_cast<int64_t>(packet.size());
   rtc::ArrayView<const uint8_t> payload = packet.payload();
   const uint16_t original_seq =
       ByteReader<uint16_t>::ReadBigEndian(payload.data());
@@ -85,6 +87,7 @@ VideoReceiveStream::Stats VideoReceiveStream::GetStats() const {
   Stats stats;
   stats.pipeline = pipeline_->GetStats();
   stats.rtx_packets_received = rtx_packets_received_;
+  stats.bytes_received = bytes_received_;
   stats.packets_dropped = packets_dropped_;
   stats.pli_sent = pli_sent_;
   stats.nack_sent = nack_sent_;

@@ -47,6 +47,8 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
   struct Stats {
     VideoReceivePipeline::Stats pipeline;
     int64_t rtx_packets_received = 0;
+    // Media and RTX packets taken, headers included.
+    int64_t bytes_received = 0;
     int64_t packets_dropped = 0;
     int64_t pli_sent = 0;
     int64_t nack_sent = 0;
@@ -73,6 +75,7 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
 
   const Config config_;
   std::atomic<int64_t> rtx_packets_received_{0};
+  std::atomic<int64_t> bytes_received_{0};
   std::atomic<int64_t> packets_dropped_{0};
   std::atomic<int64_t> pli_sent_{0};
   std::atomic<int64_t> nack_sent_{0};

@@ -440,6 +440,34 @@ void MediaPath::OnRemb(int64_t bitrate_bps) {
   ApplyBitratesLocked();
 }
 
+void MediaPath::MaybeSendRemb() {
+  std::vector<uint32_t> ssrcs;
+  int64_t total_bytes = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& entry : receive_streams_) {
+      if (!entry.second.video)
+        continue;
+      ssrcs.push_back(entry.first);
+      total_bytes += entry.second.video->GetStats().bytes_received;
+    }
+  }
+  if (ssrcs.empty())
+    return;
+  uint8_t fraction_lost = 0;
+  const std::map<uint32_t, rtcp::ReportBlock> blocks =
+      rtcp_->last_sent_report_blocks();
+  for (uint32_t ssrc : ssrcs) {
+    auto block = blocks.find(ssrc);
+    if (block != blocks.end())
+      fraction_lost = std::max(fraction_lost, block->second.fraction_lost());
+  }
+  const absl::optional<int64_t> estimate =
+      remote_estimator_.Update(total_bytes, fraction_lost, rtc::TimeMillis());
+  if (estimate)
+    rtcp_->SendRemb(*estimate, ssrcs);
+}
+
 void MediaPath::ApplyBitratesLocked() {
   const int64_t target = estimator_.target_bps();
   pacer_.SetTargetBitrate(target);

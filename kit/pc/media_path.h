@@ -22,6 +22,7 @@
 #include "call/video_receive_stream.h"
 #include "call/video_send_stream.h"
 #include "modules/congestion_controller/loss_based_bitrate_estimator.h"
+#include "modules/congestion_controller/receive_side_bitrate_estimator.h"
 #include "modules/pacing/paced_sender.h"
 #include "pc/rtp_receiver.h"
 #include "pc/rtp_sender.h"
@@ -68,6 +69,10 @@ class MediaPath {
   void OnKeyFrameRequest(uint32_t ssrc);
   void OnReportBlock(uint32_t ssrc, uint8_t fraction_lost, int64_t rtt_ms);
   void OnRemb(int64_t bitrate_bps);
+
+  // Tells the far end, by REMB, what its video may use; with the periodic
+  // RTCP (one thread).
+  void MaybeSendRemb();
 
   // Statistics of the streams behind an SSRC; nothing when none.
   void FillOutboundStats(uint32_t ssrc, RTCOutboundRTPStreamStats* out) const;
@@ -123,6 +128,7 @@ class MediaPath {
   RtpDemuxer* const demuxer_;
   RtcpTransceiver* const rtcp_;
   LossBasedBitrateEstimator estimator_;
+  ReceiveSideBitrateEstimator remote_estimator_;
   PacedSender pacer_;
 
   mutable std::mutex mutex_;

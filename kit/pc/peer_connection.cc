@@ -1042,8 +1042,11 @@ void PeerConnection::StartRtcpTimer() {
       [this, alive] {
         if (!alive.lock())
           return;
-        if (transport_->srtp_active())
+        if (transport_->srtp_active()) {
           rtcp_->SendCompoundPacket();
+          if (media_path_)
+            media_path_->MaybeSendRemb();
+        }
         rtcp_timer_started_ = false;
         StartRtcpTimer();
       },
