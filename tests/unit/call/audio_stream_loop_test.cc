@@ -93,9 +93,29 @@ int PlayOut(AudioReceiveStream* stream, int blocks) {
   return peak;
 }
 
+// Hands every frame through unchanged and counts the calls.
+class CountingDecryptor : public FrameDecryptorInterface {
+ public:
+  Result Decrypt(cricket::MediaType media_type,
+                 const std::vector<uint32_t>&,
+                 rtc::ArrayView<const uint8_t>,
+                 rtc::ArrayView<const uint8_t> encrypted,
+                 rtc::ArrayView<uint8_t> frame) override {
+    if (media_type == cricket::MEDIA_TYPE_AUDIO)
+      ++calls_;
+    std::copy(encrypted.begin(), encrypted.end(), frame.begin());
+    return Result(Status::kOk, encrypted.size());
+  }
+  size_t GetMaxPlaintextByteSize(cricket::MediaType, size_t size) override {
+    return size;
+  }
+  std::atomic<int> calls_{0};
+};
+
 struct AudioCase {
   const char* name;
   bool red;
+  bool decryptor;
 };
 
 class AudioStreamLoopTest : public ::testing::TestWithParam<AudioCase> {};
@@ -103,7 +123,15 @@ class AudioStreamLoopTest : public ::testing::TestWithParam<AudioCase> {};
 TEST_P(AudioStreamLoopTest, ToneArrivesAtTheSinkAndTheMix) {
   Wire wire;
   EnergySink sink;
+  rtc::scoped_refptr<rtc::RefCountedObject<CountingDecryptor>> decryptor(
+      new rtc::RefCountedObject<CountingDecryptor>());
   AudioReceiveStream::Config receive_config;
+  if (GetParam().decryptor) {
+    receive_config.decryptor =
+        [decryptor]() -> rtc::scoped_refptr<FrameDecryptorInterface> {
+      return decryptor;
+    };
+  }
   receive_config.remote_ssrc = kSsrc;
   receive_config.payload_type = kOpusPayloadType;
   receive_config.red_payload_type = GetParam().red ? kRedPayloadType : -1;
@@ -144,12 +172,17 @@ TEST_P(AudioStreamLoopTest, ToneArrivesAtTheSinkAndTheMix) {
     EXPECT_GT(sent.encoder.redundant_packets, 0);
   else
     EXPECT_EQ(sent.encoder.redundant_packets, 0);
+  // Once per received frame, on the packet path.
+  EXPECT_EQ(decryptor->calls_,
+            GetParam().decryptor ? received.jitter_buffer.packets_received : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases,
                          AudioStreamLoopTest,
-                         ::testing::Values(AudioCase{"Opus", false},
-                                           AudioCase{"OpusInRed", true}),
+                         ::testing::Values(AudioCase{"Opus", false, false},
+                                           AudioCase{"OpusInRed", true, false},
+                                           AudioCase{"OpusThroughDecryptor",
+                                                     false, true}),
                          [](const ::testing::TestParamInfo<AudioCase>& info) {
                            return std::string(info.param.name);
                          });
