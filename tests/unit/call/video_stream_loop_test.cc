@@ -80,17 +80,29 @@ class RtcpLink : public Transport {
   RtcpTransceiver* to_ = nullptr;
 };
 
+// Calls into the send stream under a lock, so that once Detach returns no
+// feedback reaches it.
 class FeedbackToSender : public RtcpFeedbackObserver {
  public:
+  void Attach(VideoSendStream* stream) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stream_ = stream;
+  }
+  void Detach() { Attach(nullptr); }
   void OnNack(uint32_t ssrc, const std::vector<uint16_t>& seqs) override {
-    if (VideoSendStream* stream = stream_.load())
-      stream->OnNack(ssrc, seqs);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stream_)
+      stream_->OnNack(ssrc, seqs);
   }
   void OnKeyFrameRequest(uint32_t ssrc, bool fir) override {
-    if (VideoSendStream* stream = stream_.load())
-      stream->OnKeyFrameRequest(ssrc);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stream_)
+      stream_->OnKeyFrameRequest(ssrc);
   }
-  std::atomic<VideoSendStream*> stream_{nullptr};
+
+ private:
+  std::mutex mutex_;
+  VideoSendStream* stream_ = nullptr;
 };
 
 class CountingSink : public rtc::VideoSinkInterface<VideoFrame> {
@@ -219,7 +231,7 @@ TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
   auto send_stream =
       std::make_unique<VideoSendStream>(send_config, pacer.get());
   send_stream->SetTargetBitrate(1000000);
-  feedback.stream_ = send_stream.get();
+  feedback.Attach(send_stream.get());
 
   rtc::scoped_refptr<RemoteVideoTrackSource> source =
       RemoteVideoTrackSource::Create();
@@ -236,7 +248,7 @@ TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
   send_stream->SetSource(nullptr, DegradationPreference::BALANCED);
   const VideoSendStream::Stats sent = send_stream->GetStats();
   const VideoReceiveStream::Stats received = receive_stream->GetStats();
-  feedback.stream_ = nullptr;
+  feedback.Detach();
   send_stream.reset();
   pacer.reset();
 
