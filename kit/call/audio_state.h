@@ -25,6 +25,9 @@ class AudioState : public rtc::RefCountInterface {
   AudioMixer* mixer() const { return mixer_.get(); }
   rtc::scoped_refptr<AudioMixer> mixer_ref() const { return mixer_; }
 
+  // Peak of the last captured block, 0..32767.
+  int capture_level() const { return transport_.capture_level(); }
+
   void AddSendStream(AudioTransportImpl::CaptureSink* sink);
   // Waits for a capture block in progress.
   void RemoveSendStream(AudioTransportImpl::CaptureSink* sink);

@@ -556,6 +556,9 @@ void MediaPath::FillSenderTrackStats(const std::string& track_id,
     if (entry.second.audio) {
       out->audio_redundant_count = static_cast<uint64_t>(
           entry.second.audio->GetStats().encoder.redundant_packets);
+      if (dependencies_.audio_state) {
+        out->audio_level = dependencies_.audio_state->capture_level() / 32767.0;
+      }
     } else if (entry.second.video) {
       const VideoSendStream::Stats stats = entry.second.video->GetStats();
       if (!stats.layers.empty()) {

@@ -208,6 +208,15 @@ TEST(KitMediaExchangeTest, VideoAndAudioFlowBothWays) {
     }
   }
   EXPECT_TRUE(audio_receiver_seen);
+  bool audio_sender_seen = false;
+  for (const Json::Value& track : StatsOfType(a.pc(), "track")) {
+    if (track["kind"].asString() == "audio" &&
+        !track["remoteSource"].asBool()) {
+      audio_sender_seen = true;
+      EXPECT_GT(track["audioLevel"].asDouble(), 0.05);  // the tone
+    }
+  }
+  EXPECT_TRUE(audio_sender_seen);
   const Json::Value pairs = StatsOfType(a.pc(), "candidate-pair");
   ASSERT_FALSE(pairs.empty());
   EXPECT_GT(pairs[pairs.size() - 1]["availableOutgoingBitrate"].asDouble(), 0);
