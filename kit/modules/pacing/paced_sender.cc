@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "rtc_base/event.h"
 #include "rtc_base/time_utils.h"
 
 namespace webrtc {
@@ -28,6 +29,14 @@ PacedSender::PacedSender(Transport* transport, size_t max_queued_packets)
 }
 
 PacedSender::~PacedSender() {
+  // Stopped from the queue itself: no task runs after this one, so none
+  // posts again while the queue goes away.
+  rtc::Event stopped;
+  queue_->PostTask([this, &stopped] {
+    stopping_ = true;
+    stopped.Set();
+  });
+  stopped.Wait(rtc::Event::kForever);
   queue_.reset();
 }
 
@@ -55,8 +64,12 @@ PacedSender::Stats PacedSender::GetStats() const {
 }
 
 void PacedSender::ScheduleProcess() {
+  if (stopping_)
+    return;
   queue_->PostDelayedTask(
       [this] {
+        if (stopping_)
+          return;
         Process();
         ScheduleProcess();
       },

@@ -69,6 +69,8 @@ class PacedSender {
   double budget_bytes_ = 0;
   int64_t last_process_ms_ = -1;
   Stats stats_;
+  // Pacer thread only.
+  bool stopping_ = false;
 
   // Last: its tasks use the members above.
   std::unique_ptr<rtc::TaskQueue> queue_;

@@ -63,10 +63,9 @@ TEST(PacedSenderTest, SendsHighPriorityFirstAndHoldsTheRate) {
     const int64_t elapsed_ms = rtc::TimeMillis() - start_ms;
     // 40 kB at about 31 kB/s cannot go out in a burst.
     EXPECT_GT(elapsed_ms, 800);
-    EXPECT_EQ(pacer.GetStats().packets_sent, 41);
   }
   const std::vector<uint8_t> order = transport.first_bytes();
-  ASSERT_FALSE(order.empty());
+  ASSERT_EQ(order.size(), 41u);
   // The audio packet queued last did not wait behind the video burst.
   const auto audio = std::find(order.begin(), order.end(), 1);
   EXPECT_LT(audio - order.begin(), 5);
