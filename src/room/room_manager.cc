@@ -368,10 +368,8 @@ void RoomManager::Join(const std::string& room_token,
   RTC_LOG(LS_INFO) << "zelvo::RoomManager::Join room token:"
                    << RedactedToken(room_token) << " user data:" << user_data;
   if (connection_state_ != ZVConnectionState::kDisconnected) {
-    // A live session is left alone, whatever the token says.
-    RTC_LOG(LS_WARNING) << "zelvo::RoomManager::Join join in invalid state "
-                        << StateValue(connection_state_);
     QosManager::GetInstance().ReportJoinRoom(room_token, user_data, 0, 0, 0);
+    RefuseJoinWhileLive(room_token);
     return;
   }
   join_start_time_ = rtc::TimeMillis();
@@ -391,6 +389,32 @@ void RoomManager::Join(const std::string& room_token,
         token = room_token, data = user_data, leave_count] {
     GetRealTokenAsyn(app, room, user, token, data, leave_count);
   });
+}
+
+void RoomManager::RefuseJoinWhileLive(const std::string& room_token) {
+  // The live session is left alone, whatever the token says: its ids stay
+  // and its state is not reported as lost. An unreadable token is still
+  // reported, with the state as it is.
+  const ZVConnectionState state = connection_state_;
+  RoomToken token;
+  std::string message;
+  if (!RoomToken::Parse(room_token, "zelvo::RoomManager::Join", &token,
+                        &message)) {
+    // Posted as is: the state itself does not change here.
+    auto info = std::make_shared<ZVConnectionDisconnectedInfo>();
+    info->reason = ZVConnectionDisconnectedInfo::kError;
+    info->error_code = kTokenErrorCode;
+    info->error_message = message;
+    PostToClient([state, info](ZVClientEventListener* listener) {
+      listener->OnConnectionStateChanged(state, info.get());
+    });
+    QosManager::GetInstance().ReportRoomStateChanged(StateValue(state), message,
+                                                     kTokenErrorCode);
+    QosManager::GetInstance().ReportJoinRoomResult(
+        rtc::TimeMillis(), kTokenErrorCode, message, "");
+  }
+  RTC_LOG(LS_WARNING) << "zelvo::RoomManager::Join join in invalid state "
+                      << StateValue(state);
 }
 
 void RoomManager::Leave() {

@@ -156,6 +156,9 @@ class RoomManager : public ISignalInterface::SignalListener,
   void Post(std::function<void()> job, uint32_t delay_ms = 0);
   // Posts `call` with the client event listener that is set when it runs.
   void PostToClient(std::function<void(ZVClientEventListener*)> call);
+  // A Join while a session is live: logged, and an unreadable token is
+  // reported with the current state.
+  void RefuseJoinWhileLive(const std::string& room_token);
   void FailJoin(int code,
                 int http_status,
                 const std::string& message,

@@ -348,14 +348,19 @@ TEST_F(RoomManagerTest, LiveSessionsAndLateAnswersAreLeftAlone) {
   AnswerAuth(0, {}, {});
   listener_.WaitFor(2);
   const int leaves = session_->leaves;
-  // An unreadable token while connected changes nothing.
+  // A Join while connected leaves the session, its ids and its state alone;
+  // an unreadable token is reported as such, with the state it left alone.
   room_->Join("garbage", "");
+  room_->Join("", "");
   room_->Join(service().MakeRoomToken("app", "other", "someone"), "");
   DrainEngine();
   EXPECT_EQ(ZVConnectionState::kConnected, room_->GetConnectionState());
   EXPECT_EQ(leaves, session_->leaves.load());
   EXPECT_EQ("me", room_->user_id());
-  EXPECT_EQ(2u, listener_.Lines().size());
+  const std::vector<std::string> lines = listener_.Lines();
+  EXPECT_EQ((std::vector<std::string>{"state 2 4 10001 Room token invalid!",
+                                      "state 2 4 10001 Empty room token !"}),
+            std::vector<std::string>(lines.begin() + 2, lines.end()));
 
   // Join then Leave at once: the answer that comes after Leave joins nothing.
   room_->Leave();
