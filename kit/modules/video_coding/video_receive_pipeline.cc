@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "modules/video_coding/include/video_error_codes.h"
+#include "rtc_base/event.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 
@@ -46,6 +47,14 @@ VideoReceivePipeline::VideoReceivePipeline(const Config& config)
 }
 
 VideoReceivePipeline::~VideoReceivePipeline() {
+  // Stopped from the queue itself: a tick running meanwhile would post
+  // its successor to a queue that is going away.
+  rtc::Event stopped;
+  decode_queue_->PostTask([this, &stopped] {
+    stopping_ = true;
+    stopped.Set();
+  });
+  stopped.Wait(rtc::Event::kForever);
   decode_queue_.reset();
   for (auto& decoder : decoders_) {
     if (decoder.second.decoder != nullptr)
@@ -239,7 +248,14 @@ void VideoReceivePipeline::Decoded(VideoFrame& frame,
 }
 
 void VideoReceivePipeline::ScheduleTick() {
-  decode_queue_->PostDelayedTask([this] { OnTick(); }, kTickMs);
+  if (stopping_)
+    return;
+  decode_queue_->PostDelayedTask(
+      [this] {
+        if (!stopping_)
+          OnTick();
+      },
+      kTickMs);
 }
 
 void VideoReceivePipeline::OnTick() {

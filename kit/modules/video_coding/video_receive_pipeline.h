@@ -118,6 +118,8 @@ class VideoReceivePipeline : public DecodedImageCallback {
   int64_t last_key_frame_request_ms_ = -1;
   int64_t last_delivered_ms_ = -1;
   Stats stats_;
+  // Decoding queue only.
+  bool stopping_ = false;
 
   // Last: destroyed first, so no task runs on a half-destroyed pipeline.
   std::unique_ptr<rtc::TaskQueue> decode_queue_;
