@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tests/unit/signal/recording_signal_listener.h"
 #include "tools/localroom/certificate_authority.h"
 #include "tools/localroom/signal_server.h"
+#include "zvrtc/zv_tracks.h"
 
 namespace zelvo {
 namespace {
@@ -308,7 +310,86 @@ struct CommandCase {
   std::function<int(ISignalSession*)> send;
   const char* command;
   const char* json;
+  // Whether the message carries a fresh "rpcid".
+  bool has_rpcid = true;
+  // Whether the text is the writer's compact form: keys in byte order, no
+  // blanks, one line feed at the end.
+  bool compact = true;
 };
+
+bool IsRequestId(const Json::Value& value) {
+  if (!value.isString())
+    return false;
+  const std::string id = value.asString();
+  return id.size() >= 2 && id.size() <= 16 &&
+         id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The public track objects a live stream is given, reduced to their ids.
+template <typename Interface>
+class FakeLocalTrack : public Interface {
+ public:
+  explicit FakeLocalTrack(const std::string& id) : id_(id) {}
+  const std::string& GetTrackID() override { return id_; }
+  const std::string& GetUserID() override { return id_; }
+  const std::string& GetTag() override { return id_; }
+  bool IsAudio() override { return false; }
+  bool IsVideo() override { return false; }
+  bool IsMuted() override { return false; }
+  void SetMuted(bool) override {}
+
+ private:
+  std::string id_;
+};
+
+class FakeVideoTrack : public FakeLocalTrack<ZVLocalVideoTrack> {
+ public:
+  using FakeLocalTrack::FakeLocalTrack;
+  bool IsVideo() override { return true; }
+  void SetVideoFrameListener(ZVVideoFrameListener*) override {}
+  void Play(const ZVVideoRenderSetting&) override {}
+  void SendSEI(const std::string&, const std::string&, int) override {}
+  void StartCrop(int, int, int, int) override {}
+  void StopCrop() override {}
+  void StartScale(int, int) override {}
+  void StopScale() override {}
+};
+
+class FakeAudioTrack : public FakeLocalTrack<ZVLocalAudioTrack> {
+ public:
+  using FakeLocalTrack::FakeLocalTrack;
+  bool IsAudio() override { return true; }
+  void SetAudioFrameListener(ZVAudioFrameListener*) override {}
+  void SetVolume(double) override {}
+  float GetVolumeLevel() override { return 0; }
+  void MixAudioWithSoundCard(bool, float) override {}
+};
+
+int StartLiveStream(ISignalSession* session,
+                    ZVLocalVideoTrack* video,
+                    ZVLocalAudioTrack* audio) {
+  ZVDirectLiveStreamingConfig config;
+  config.stream_id = "live1";
+  config.publish_url = "rtmp://cdn/live1";
+  config.video_track = video;
+  config.audio_track = audio;
+  return session->StartLiveStreaming(config, nullptr);
+}
+
+FakeVideoTrack* LiveVideo() {
+  static FakeVideoTrack track("tv");
+  return &track;
+}
+
+FakeVideoTrack* UnpublishedLiveVideo() {
+  static FakeVideoTrack track("");
+  return &track;
+}
+
+FakeAudioTrack* LiveAudio() {
+  static FakeAudioTrack track("ta");
+  return &track;
+}
 
 class SignalSessionCommandTest
     : public SignalSessionTest,
@@ -347,6 +428,15 @@ TEST_P(SignalSessionCommandTest, SendsCommandJson) {
   Json::Value expected;
   ASSERT_TRUE(JsonParse(c.json, &expected));
   EXPECT_EQ(expected, WithoutRpcId(frame.json)) << frame.json;
+  Json::Value sent;
+  ASSERT_TRUE(JsonParse(frame.json, &sent)) << frame.json;
+  EXPECT_EQ(c.has_rpcid, sent.isMember("rpcid")) << frame.json;
+  if (c.has_rpcid) {
+    EXPECT_TRUE(IsRequestId(sent["rpcid"])) << frame.json;
+  }
+  if (c.compact) {
+    EXPECT_EQ(JsonCompact(sent), frame.json);
+  }
 }
 
 const CommandCase kCommandCases[] = {
@@ -405,7 +495,8 @@ const CommandCase kCommandCases[] = {
      },
      "unsub-tracks", "{\"tracks\":[{\"trackid\":\"a\"},{\"trackid\":\"b\"}]}"},
     {"kickout", [](ISignalSession* s) { return s->KickoutUser("bad\"guy"); },
-     "control", "{\"command\":\"kickplayer\",\"playerid\":\"bad\\\"guy\"}"},
+     "control", "{\"command\":\"kickplayer\",\"playerid\":\"bad\\\"guy\"}",
+     true, false},
     {"mute_tracks",
      [](ISignalSession* s) {
        return s->MuteTracks({"a", "b"}, true, nullptr);
@@ -452,22 +543,23 @@ const CommandCase kCommandCases[] = {
      "\"supportsei\":true,\"trackid\":\"t1\",\"w\":320,\"x\":0,\"y\":0,\"z\":"
      "1}],\"id\":\"j\",\"remove\":[{\"trackid\":\"t2\"}]}"},
     {"stop_merge", [](ISignalSession* s) { return s->StopMerge("j", 500); },
-     "stop-merge", "{\"delayMillisecond\":500,\"id\":\"j\"}"},
+     "stop-merge", "{\"delayMillisecond\":500,\"id\":\"j\"}", false},
     {"custom_message_plain",
      [](ISignalSession* s) {
        return s->SendCustomMessage({}, "normal", "", "hello");
      },
-     "send-message", "{\"text\":\"hello\",\"type\":\"normal\"}"},
+     "send-message", "{\"text\":\"hello\",\"type\":\"normal\"}", false},
     {"custom_message_targeted",
      [](ISignalSession* s) {
        return s->SendCustomMessage({"u1", "u2"}, "normal", "m1", "hi");
      },
      "send-message",
      "{\"msgid\":\"m1\",\"target\":[\"u1\",\"u2\"],\"text\":\"hi\","
-     "\"type\":\"normal\"}"},
+     "\"type\":\"normal\"}",
+     false},
     {"qos_message",
      [](ISignalSession* s) { return s->SendQosMessage("{\"qos\":\"x\"}\n"); },
-     "send-qos-message", "{\"qos\":\"x\"}"},
+     "send-qos-message", "{\"qos\":\"x\"}", false, false},
     {"sub_profile",
      [](ISignalSession* s) { return s->UpdateSubscribeTracksProfile("t", 1); },
      "set-sub-profile",
@@ -475,6 +567,25 @@ const CommandCase kCommandCases[] = {
     {"stop_live_streaming",
      [](ISignalSession* s) { return s->StopLiveStreaming("s", 0); },
      "stop-forward", "{\"delayMillisecond\":0,\"id\":\"s\"}"},
+    {"start_live_streaming",
+     [](ISignalSession* s) {
+       return StartLiveStream(s, LiveVideo(), LiveAudio());
+     },
+     "create-forward-job",
+     "{\"audioOnly\":false,\"id\":\"live1\",\"publishUrl\":\"rtmp://cdn/"
+     "live1\",\"tracks\":[{\"trackid\":\"tv\"},{\"trackid\":\"ta\"}]}"},
+    {"start_live_streaming_audio_only",
+     [](ISignalSession* s) { return StartLiveStream(s, nullptr, LiveAudio()); },
+     "create-forward-job",
+     "{\"audioOnly\":true,\"id\":\"live1\",\"publishUrl\":\"rtmp://cdn/"
+     "live1\",\"tracks\":[{\"trackid\":\"ta\"}]}"},
+    {"start_live_streaming_video_without_id",
+     [](ISignalSession* s) {
+       return StartLiveStream(s, UnpublishedLiveVideo(), nullptr);
+     },
+     "create-forward-job",
+     "{\"audioOnly\":false,\"id\":\"live1\",\"publishUrl\":\"rtmp://cdn/"
+     "live1\"}"},
     {"start_media_relay",
      [](ISignalSession* s) {
        return s->StartMediaRelay({"src", "tk", "me"},
@@ -494,6 +605,43 @@ INSTANTIATE_TEST_SUITE_P(Senders,
                          [](const ::testing::TestParamInfo<CommandCase>& i) {
                            return std::string(i.param.name);
                          });
+
+// The server matches the kick-out request as text: member order, the blank
+// after the second comma and no line feed.
+TEST_F(SignalSessionTest, KickoutIsSentAsItsFixedText) {
+  RecordingSignalListener listener;
+  auto session = SignIn(&listener, "r:sender");
+  const size_t from = server_->received().size();
+  EXPECT_EQ(0, session->KickoutUser("bad\"guy"));
+  SignalServer::Received frame;
+  ASSERT_TRUE(
+      server_->WaitForCommand("control", "sender", kWaitMs, &frame, from));
+  EXPECT_TRUE(std::regex_match(
+      frame.json,
+      std::regex("\\{\"rpcid\":\"[0-9a-f]{2,16}\",\"command\":\"kickplayer\", "
+                 "\"playerid\":\"bad\\\\\"guy\"\\}")))
+      << frame.json;
+}
+
+TEST_F(SignalSessionTest, LiveStreamWithoutTracksIsRefused) {
+  RecordingSignalListener listener;
+  auto session = SignIn(&listener, "r:sender");
+  const size_t from = server_->received().size();
+  bool called = false;
+  ZVDirectLiveStreamingConfig config;
+  config.stream_id = "live1";
+  EXPECT_EQ(10053, session->StartLiveStreaming(
+                       config, [&](ISignalInterface::SignalEvent,
+                                   const std::string&) { called = true; }));
+  // Nothing was sent: the stop after it is the next frame the server reads.
+  EXPECT_EQ(0, session->StopLiveStreaming("live1", 0));
+  ASSERT_TRUE(server_->WaitForCommand("stop-forward", "sender", kWaitMs,
+                                      nullptr, from));
+  const std::vector<SignalServer::Received> received = server_->received();
+  ASSERT_LT(from, received.size());
+  EXPECT_EQ("stop-forward", received[from].command);
+  EXPECT_FALSE(called);
+}
 
 TEST_F(SignalSessionTest, PushesReachListenersOnTheSessionThread) {
   RecordingSignalListener alice_listener;

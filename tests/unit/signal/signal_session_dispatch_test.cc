@@ -237,6 +237,8 @@ TEST(SignalSessionTest, WithoutConnectionSendersRefuse) {
   EXPECT_EQ(kSignalNotSignedIn, session.ClosePublishPC("", nullptr));
   EXPECT_EQ(kSignalNotConnected, session.ClosePublishPC("pc", nullptr));
   EXPECT_EQ(kSignalEmptyInput, session.MuteTracks({}, true, nullptr));
+  EXPECT_EQ(21002,
+            session.StartLiveStreaming(ZVDirectLiveStreamingConfig(), nullptr));
   EXPECT_EQ(kSignalNotSignedIn,
             session.SendCustomMessage({}, "normal", "", "text"));
   EXPECT_EQ(kSignalNotSignedIn, session.Leave());
