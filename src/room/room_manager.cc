@@ -302,7 +302,7 @@ void RoomManager::GetRealTokenAsyn(const std::string& app_id,
     PostConnectionStateChanged(ZVConnectionState::kConnecting, nullptr);
 
   RoomServiceClient client;
-  const std::string auth_url = "https://" + client.host() + "/v3/apps/" +
+  const std::string auth_url = "https://" + client.host_port() + "/v3/apps/" +
                                app_id + "/rooms/" + room_name + "/auth";
   const std::string path =
       RoomServiceClient::AuthPath(app_id, room_name, user_id, room_token);

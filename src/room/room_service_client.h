@@ -48,6 +48,8 @@ class RoomServiceClient {
                             const std::string& room_token) const;
 
   const std::string& host() const { return host_; }
+  // The host as configured, with its port when one is given.
+  const std::string& host_port() const { return host_port_; }
 
  private:
   std::string host_;

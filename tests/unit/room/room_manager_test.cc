@@ -1,11 +1,13 @@
 #include "src/room/room_manager.h"
 
+#include <json/json.h>
 #include <pthread.h>
 #include <stdlib.h>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "rtc_base/event.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/qos/qos_manager.h"
 #include "src/room/room_service_client.h"
 #include "tests/unit/room/fake_signal_session.h"
 #include "tests/unit/room/https_test_server.h"
@@ -66,6 +69,33 @@ ZVTrackInfo Track(const std::string& id,
   info.user_id = user;
   info.kind = kind;
   return info;
+}
+
+// The fields of the newest telemetry item named `name`, whether it still
+// waits for batching or already stands in a queued report.
+Json::Value LastQosItemFields(const std::string& name) {
+  QosManager& qos = QosManager::GetInstance();
+  const QosManager::ItemList items = qos.UnbatchedItemsForTesting();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if ((*it)->event_name == name)
+      return (*it)->fields;
+  }
+  // A report lists its items out of time order: take the newest by stamp.
+  Json::Value newest;
+  for (const std::string& report : qos.QueuedReportsForTesting()) {
+    Json::Value document;
+    std::istringstream stream(report);
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), stream, &document,
+                               nullptr))
+      continue;
+    for (const Json::Value& item : document["items"]) {
+      if (item["event_name"].asString() == name &&
+          (newest.isNull() ||
+           item["timestamp"].asInt64() >= newest["timestamp"].asInt64()))
+        newest = item;
+    }
+  }
+  return newest;
 }
 
 class RoomManagerTest : public ::testing::Test {
@@ -220,6 +250,16 @@ TEST_F(RoomManagerTest, NoAnswerIsRetriedUntilAnAnswer) {
   JoinAndAuthorize();
   EXPECT_EQ(2, service().auth_requests() - before);
   EXPECT_EQ(std::vector<std::string>{"state 1"}, listener_.Lines());
+
+  // The answered attempt reaches telemetry as the second one, with the
+  // address the request went to.
+  const Json::Value auth = LastQosItemFields("MCSAuth");
+  EXPECT_EQ(0, auth["auth_error_code"].asInt());
+  EXPECT_EQ(200, auth["auth_network_code"].asInt());
+  EXPECT_EQ(2, auth["fire_times"].asInt());
+  EXPECT_EQ("https://" + RoomServiceEnvironment::instance->https->host() +
+                "/v3/apps/app/rooms/room/auth",
+            auth["auth_url"].asString());
 }
 
 TEST_F(RoomManagerTest, AuthResCodes) {
