@@ -256,6 +256,42 @@ TEST_F(SignalSessionTest, ReconnectsToTheAddressThatLastWorked) {
   EXPECT_GT(JsonInt64(WithoutRpcId(auth.json), "reconntoken"), 0);
 }
 
+// The single node of a room's signalling URL keeps one backup attempt per
+// address; each reconnection before any sign-in starts the next three,
+// wrapping round the table.
+TEST_F(SignalSessionTest, SingleNodeFallsBackToItsBackupsInTurn) {
+  const std::string url =
+      "wss://127.0.0.1:" + std::to_string(server_->port()) + "/signal";
+  // Server addresses first: three without a server, then the working one.
+  // Backups: ids 2 to 5 for them, 6 for connecting by the URL's host.
+  auto node = std::make_shared<SignalNode>(
+      1, url, 1.0,
+      std::vector<std::string>{"127.0.0.3", "127.0.0.4", "127.0.0.5",
+                               "127.0.0.1"});
+  RecordingSignalListener listener;
+  ISignalSession session;
+  session.SetListener(&listener);
+  ASSERT_EQ(0, session.Join({node}, "r:u", "", ""));
+  // Only the main attempt runs, on the first address.
+  ASSERT_TRUE(listener.WaitFor("OnDisconnectResponse(", kWaitMs));
+  EXPECT_TRUE(server_->received().empty());
+
+  // Backups 2, 3 and 4: all without a server.
+  listener.Clear();
+  session.Reconnect();
+  ASSERT_TRUE(listener.WaitFor("OnDisconnectResponse(", kWaitMs))
+      << ::testing::PrintToString(listener.texts());
+  EXPECT_TRUE(server_->received().empty());
+  EXPECT_FALSE(session.IsConnected());
+
+  // Backups 5 and 6, then 2 again: the working address signs in.
+  listener.Clear();
+  session.Reconnect();
+  ASSERT_TRUE(listener.WaitFor("OnJoinResponse(127.0.0.1", kWaitMs))
+      << ::testing::PrintToString(listener.texts());
+  EXPECT_TRUE(session.IsAuthed());
+}
+
 TEST_F(SignalSessionTest, SecondJoinReachesTheNewNodes) {
   RecordingSignalListener listener;
   auto session = SignIn(&listener, "r:u");
