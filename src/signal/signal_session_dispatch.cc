@@ -520,39 +520,36 @@ void ISignalSession::HandleDisconnect(const Json::Value& root) {
 }
 
 void ISignalSession::HandleControlRes(const Json::Value& root) {
-  const Json::Value& code = JsonMember(root, "code");
-  const Json::Value& command = JsonMember(root, "command");
-  const Json::Value& player = JsonMember(root, "playerid");
-  const Json::Value& error = JsonMember(root, "error");
-  if (!code.isInt()) {
+  // Only the command is needed to act on the answer; a missing or mistyped
+  // code, player or error is logged and read as absent.
+  if (!JsonMember(root, "code").isInt()) {
     RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
                          "no code filed or not intVul type.";
-    return;
   }
+  const Json::Value& command = JsonMember(root, "command");
   if (!command.isString()) {
     RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
                          "no command filed or not string type.";
     return;
   }
-  if (!player.isString()) {
+  if (!JsonMember(root, "playerid").isString()) {
     RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
                          "no playerid filed or not string type.";
-    return;
   }
-  if (!error.isString()) {
+  if (!JsonMember(root, "error").isString()) {
     RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData Signal:control-res "
                          "no error filed or not string type.";
-    return;
   }
+  const int code = JsonInt(root, "code");
+  const std::string player = JsonText(root, "playerid");
+  const std::string error = JsonText(root, "error");
   RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnRecvData recv control-res "
                       "response, command: "
-                   << command.asString() << ", user id:" << player.asString()
-                   << ", code:" << code.asInt()
-                   << ", error string:" << error.asString();
+                   << command.asString() << ", user id:" << player
+                   << ", code:" << code << ", error string:" << error;
   if (StartsWithIgnoringCase(command.asString(), "kickplayer")) {
     if (SignalListener* listener = Main())
-      listener->OnRecvKickoutResponse(code.asInt(), error.asString(),
-                                      player.asString());
+      listener->OnRecvKickoutResponse(code, error, player);
   }
 }
 

@@ -170,9 +170,14 @@ const DispatchCase kDispatchCases[] = {
       "disconnect={\"code\":10010,\"error\":\"kicked\",\"kickedid\":\"me\"}",
       "control-res={\"rpcid\":\"r\",\"code\":0,\"command\":\"KickPlayer\","
       "\"playerid\":\"u\",\"error\":\"\"}",
-      "control-res={\"code\":0,\"command\":\"kickplayer\"}"},
+      "control-res={\"code\":0,\"command\":\"kickplayer\"}",
+      "control-res={\"code\":\"4\",\"command\":\"kickplayer\","
+      "\"playerid\":\"v\",\"error\":\"no right\"}",
+      "control-res={\"code\":7,\"playerid\":\"u\",\"error\":\"\"}",
+      "control-res={\"code\":7,\"command\":\"mute\",\"playerid\":\"u\"}"},
      {"OnRecvDisconnectResponse(10010|kicked|me)",
-      "OnRecvKickoutResponse(0||u)"}},
+      "OnRecvKickoutResponse(0||u)", "OnRecvKickoutResponse(0||)",
+      "OnRecvKickoutResponse(0|no right|v)"}},
     // Broken or odd input is dropped without spoiling what follows.
     {"bad_input",
      {"", "=", "x", "pubpc-res={\"rpcid\":", "pubpc-res=null",
