@@ -380,22 +380,24 @@ int ISignalSession::SendFrame(const std::string& command,
 }
 
 void ISignalSession::OnAttemptConnected(NetConnectContext* attempt) {
-  NetConnectContext* expected = nullptr;
-  bool wins =
-      winner_.compare_exchange_strong(expected, attempt) || expected == attempt;
-  if (!wins) {
-    thread_->Post(this, kDropContext, new DropContextMsg(attempt->id_));
-    return;
-  }
   {
+    // The choice is made under the table's lock: an attempt that a new Join
+    // has already taken out of the table must not become the new winner.
     std::lock_guard<std::mutex> lock(contexts_lock_);
-    if (!current_context_) {
-      auto it = contexts_.find(attempt->id_);
-      if (it != contexts_.end())
-        current_context_ = it->second;
+    auto it = contexts_.find(attempt->id_);
+    if (it == contexts_.end() || it->second.get() != attempt)
+      return;
+    NetConnectContext* expected = nullptr;
+    bool wins = winner_.compare_exchange_strong(expected, attempt) ||
+                expected == attempt;
+    if (!wins) {
+      thread_->Post(this, kDropContext, new DropContextMsg(attempt->id_));
+      return;
     }
+    if (!current_context_)
+      current_context_ = it->second;
+    thread_->Post(this, kConnected);
   }
-  thread_->Post(this, kConnected);
   attempt->MarkNodeConnected(true);
   RTC_LOG(LS_INFO) << "zelvo::ISignalSession::NetConnectContext::OnConnected "
                       "First connect id "

@@ -292,6 +292,23 @@ TEST_F(SignalSessionTest, SingleNodeFallsBackToItsBackupsInTurn) {
   EXPECT_TRUE(session.IsAuthed());
 }
 
+// An attempt the session no longer holds (one of an earlier room, let go by
+// a new Join) connecting late neither wins nor reports a connection.
+TEST_F(SignalSessionTest, AttemptOfAnEarlierJoinCannotWin) {
+  RecordingSignalListener listener;
+  ISignalSession session;
+  session.SetListener(&listener);
+  ASSERT_EQ(0, session.Join({Node(server_->port())}, "r:u", "", ""));
+  ISignalSession::NetConnectContext stray(99, Node(server_->port()), &session);
+  stray.OnConnected();
+  ASSERT_TRUE(listener.WaitFor("OnJoinResponse(localhost/127.0.0.1|0|"))
+      << ::testing::PrintToString(listener.texts());
+  int connected = 0;
+  for (const std::string& text : listener.texts())
+    connected += text.rfind("OnSignalConnected", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(1, connected);
+}
+
 TEST_F(SignalSessionTest, SecondJoinReachesTheNewNodes) {
   RecordingSignalListener listener;
   auto session = SignIn(&listener, "r:u");
