@@ -16,6 +16,7 @@
 #include "api/video/i420_buffer.h"
 #include "api/video_codecs/builtin_video_decoder_factory.h"
 #include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "bench/media/moving_picture.h"
 #include "media/engine/simulcast.h"
 #include "modules/audio_coding/audio_jitter_buffer.h"
 #include "modules/rtp_rtcp/source/rtp_format.h"
@@ -32,18 +33,6 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kFps = 30;
-
-// Moving content, so the encoder has work to do every frame.
-rtc::scoped_refptr<I420Buffer> MakePicture(int index) {
-  rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(kWidth, kHeight);
-  I420Buffer::SetBlack(buffer.get());
-  for (int y = 0; y < kHeight; ++y) {
-    uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = static_cast<uint8_t>((x + 3 * index) ^ (y - 2 * index));
-  }
-  return buffer;
-}
 
 // CPU time of every thread of the process (encoder here, decoder on its
 // queue).
@@ -116,7 +105,7 @@ void RunVideoPipeline(benchmark::State& state, const SdpVideoFormat& format) {
 
   std::vector<rtc::scoped_refptr<I420Buffer>> pictures;
   for (int i = 0; i < 8; ++i)
-    pictures.push_back(MakePicture(i));
+    pictures.push_back(MakeMovingPicture(kWidth, kHeight, i));
   int index = 0;
   const double cpu_start = ProcessCpuSeconds();
   for (auto _ : state) {

@@ -1,0 +1,300 @@
+// Two kit peers on loopback: one 1280x720, 30 fps stream of moving content
+// and Opus audio sent from A, received and decoded at B. Reports the CPU
+// seconds the process spends per media second and the capture-to-sink
+// latency of video frames (mean and p95).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/audio_codecs/builtin_audio_decoder_factory.h"
+#include "api/audio_codecs/builtin_audio_encoder_factory.h"
+#include "api/video/i420_buffer.h"
+#include "api/video_codecs/builtin_video_decoder_factory.h"
+#include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "bench/media/moving_picture.h"
+#include "media/base/remote_video_track_source.h"
+#include "modules/audio_device/audio_device_dummy.h"
+#include "rtc_base/time_utils.h"
+#include "tests/unit/pc/peer_connection_test_peer.h"
+
+namespace webrtc {
+namespace {
+
+using test::TestPeer;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kFps = 30;
+constexpr int kWarmUpMs = 2000;
+constexpr int kMediaMs = 5000;
+// A one-second cycle of pictures, made before the run so that drawing them
+// is not counted as media work.
+constexpr int kPictureCycle = kFps;
+
+struct LatencyFigures {
+  double mean_ms = 0;
+  double p95_ms = 0;
+  size_t frames = 0;
+};
+
+LatencyFigures Summarize(std::vector<double> latencies_ms) {
+  LatencyFigures figures;
+  figures.frames = latencies_ms.size();
+  if (latencies_ms.empty())
+    return figures;
+  std::sort(latencies_ms.begin(), latencies_ms.end());
+  double total = 0;
+  for (double latency : latencies_ms)
+    total += latency;
+  figures.mean_ms = total / latencies_ms.size();
+  figures.p95_ms = latencies_ms[std::min(latencies_ms.size() - 1,
+                                         latencies_ms.size() * 95 / 100)];
+  return figures;
+}
+
+double ProcessCpuSeconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string WriteToneFile() {
+  char path[] = "/tmp/zv-peer-media-tone-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0)
+    return "";
+  FILE* file = fdopen(fd, "wb");
+  for (int i = 0; i < 2 * 48000; ++i) {
+    const int16_t sample =
+        static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 48000.0));
+    fwrite(&sample, sizeof(sample), 1, file);
+  }
+  fclose(file);
+  return path;
+}
+
+// Capture times of the frames sent, keyed by their RTP timestamp. The
+// sender adds a random offset to the timestamps it puts on the wire; the
+// receiver finds it as the difference that most received frames share with
+// a sent one, which holds from the first frames on.
+class CaptureTimes : public rtc::VideoSinkInterface<VideoFrame> {
+ public:
+  void OnCaptured(uint32_t rtp_timestamp, int64_t capture_us) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    captured_[rtp_timestamp] = capture_us;
+  }
+
+  void OnFrame(const VideoFrame& frame) override {
+    const int64_t now_us = rtc::TimeMicros();
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++frames_received_;
+    if (!offset_known_) {
+      VoteForOffset(frame.timestamp());
+      return;
+    }
+    auto it = captured_.find(frame.timestamp() - offset_);
+    if (it != captured_.end() && measuring_)
+      latencies_ms_.push_back((now_us - it->second) / 1000.0);
+  }
+
+  // Ends the warm-up: the offset is settled and latencies are kept.
+  bool StartMeasuring() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int best_votes = 0;
+    for (const auto& vote : votes_) {
+      if (vote.second > best_votes) {
+        best_votes = vote.second;
+        offset_ = vote.first;
+      }
+    }
+    offset_known_ = best_votes >= 3;
+    measuring_ = true;
+    return offset_known_;
+  }
+
+  std::vector<double> StopMeasuring() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    measuring_ = false;
+    return latencies_ms_;
+  }
+
+  int frames_received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return frames_received_;
+  }
+
+ private:
+  void VoteForOffset(uint32_t received) {
+    for (const auto& sent : captured_)
+      ++votes_[received - sent.first];
+  }
+
+  std::mutex mutex_;
+  std::map<uint32_t, int64_t> captured_;
+  std::map<uint32_t, int> votes_;
+  bool offset_known_ = false;
+  uint32_t offset_ = 0;
+  bool measuring_ = false;
+  int frames_received_ = 0;
+  std::vector<double> latencies_ms_;
+};
+
+class PcmCounter : public AudioTrackSinkInterface {
+ public:
+  void OnData(const void* audio_data,
+              int bits_per_sample,
+              int sample_rate,
+              size_t number_of_channels,
+              size_t number_of_frames) override {
+    frames_ += number_of_frames;
+  }
+  std::atomic<int64_t> frames_{0};
+};
+
+rtc::scoped_refptr<PeerConnectionFactoryInterface> MediaFactory(
+    const std::string& capture_file) {
+  return CreatePeerConnectionFactory(
+      nullptr, nullptr, nullptr, AudioDeviceDummy::Create(capture_file, ""),
+      CreateBuiltinAudioEncoderFactory(), CreateBuiltinAudioDecoderFactory(),
+      CreateBuiltinVideoEncoderFactory(), CreateBuiltinVideoDecoderFactory(),
+      nullptr, nullptr);
+}
+
+// Feeds the pictures at 30 fps on its own thread until stopped, recording
+// each frame's capture time.
+class Camera {
+ public:
+  Camera(TestPeer* peer, CaptureTimes* times) : peer_(peer), times_(times) {
+    for (int i = 0; i < kPictureCycle; ++i)
+      pictures_.push_back(MakeMovingPicture(kWidth, kHeight, i));
+  }
+  ~Camera() { Stop(); }
+
+  void Start() {
+    thread_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+ private:
+  void Run() {
+    auto* source =
+        static_cast<RemoteVideoTrackSource*>(peer_->video_track->GetSource());
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; !stop_; ++i) {
+      const int64_t now_us = rtc::TimeMicros();
+      const uint32_t rtp_timestamp = static_cast<uint32_t>(now_us * 9 / 100);
+      times_->OnCaptured(rtp_timestamp, now_us);
+      source->sink()->OnFrame(VideoFrame(pictures_[i % pictures_.size()],
+                                         rtp_timestamp, now_us / 1000,
+                                         kVideoRotation_0));
+      next += std::chrono::microseconds(1000000 / kFps);
+      std::this_thread::sleep_until(next);
+    }
+  }
+
+  TestPeer* const peer_;
+  CaptureTimes* const times_;
+  std::vector<rtc::scoped_refptr<I420Buffer>> pictures_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct MediaFigures {
+  bool ok = false;
+  std::string error;
+  double cpu_per_media_s = 0;
+  LatencyFigures latency;
+};
+
+MediaFigures RunKitPeers() {
+  MediaFigures figures;
+  const std::string tone = WriteToneFile();
+  // Outlive the peers, whose threads call them.
+  CaptureTimes times;
+  PcmCounter pcm;
+  {
+    TestPeer a(MediaFactory(tone));
+    TestPeer b(MediaFactory(""));
+    a.AddLocalTracks("audio-a", "video-a");
+    if (!test::Negotiate(&a, &b) || !a.WaitConnected() || !b.WaitConnected()) {
+      figures.error = "the kit peers did not connect";
+    } else {
+      for (const auto& receiver : b.pc()->GetReceivers()) {
+        if (receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
+          static_cast<VideoTrackInterface*>(receiver->track().get())
+              ->AddOrUpdateSink(&times, rtc::VideoSinkWants());
+        } else {
+          static_cast<AudioTrackInterface*>(receiver->track().get())
+              ->AddSink(&pcm);
+        }
+      }
+      Camera camera(&a, &times);
+      camera.Start();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kWarmUpMs));
+      const bool matched = times.StartMeasuring();
+      const int64_t pcm_start = pcm.frames_;
+      const double cpu_start = ProcessCpuSeconds();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kMediaMs));
+      const double cpu_seconds = ProcessCpuSeconds() - cpu_start;
+      figures.latency = Summarize(times.StopMeasuring());
+      const int64_t pcm_frames = pcm.frames_ - pcm_start;
+      camera.Stop();
+      figures.cpu_per_media_s = cpu_seconds / (kMediaMs / 1000.0);
+      if (!matched) {
+        figures.error = "no frame reached B during the warm-up";
+      } else if (figures.latency.frames < kFps * kMediaMs / 1000 / 2) {
+        figures.error = "too few frames reached B";
+      } else if (pcm_frames < 48000 * kMediaMs / 1000 / 2) {
+        figures.error = "too little audio reached B";
+      } else {
+        figures.ok = true;
+      }
+    }
+  }
+  std::remove(tone.c_str());
+  return figures;
+}
+
+void BM_TwoPeerMedia(benchmark::State& state) {
+  MediaFigures kit;
+  for (auto _ : state)
+    kit = RunKitPeers();
+  if (!kit.ok) {
+    state.SkipWithError(kit.error.c_str());
+    return;
+  }
+  state.counters["kit_cpu_s_per_media_s"] = kit.cpu_per_media_s;
+  state.counters["kit_latency_mean_ms"] = kit.latency.mean_ms;
+  state.counters["kit_latency_p95_ms"] = kit.latency.p95_ms;
+  state.counters["kit_frames"] = kit.latency.frames;
+  std::printf(
+      "kit: %.3f CPU s per media s, latency mean %.1f ms, p95 %.1f ms "
+      "(%zu frames)\n",
+      kit.cpu_per_media_s, kit.latency.mean_ms, kit.latency.p95_ms,
+      kit.latency.frames);
+}
+BENCHMARK(BM_TwoPeerMedia)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace webrtc
+
+BENCHMARK_MAIN();
