@@ -419,6 +419,10 @@ void ISignalSession::OnAttemptDisconnected(NetConnectContext* attempt,
   }
   {
     std::lock_guard<std::mutex> lock(contexts_lock_);
+    // An attempt of an earlier Join speaks for no attempt of this one.
+    auto it = contexts_.find(attempt->id_);
+    if (it == contexts_.end() || it->second.get() != attempt)
+      return;
     for (const auto& entry : contexts_) {
       if (entry.second->connecting_)
         return;

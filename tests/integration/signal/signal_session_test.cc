@@ -293,19 +293,23 @@ TEST_F(SignalSessionTest, SingleNodeFallsBackToItsBackupsInTurn) {
 }
 
 // An attempt the session no longer holds (one of an earlier room, let go by
-// a new Join) connecting late neither wins nor reports a connection.
-TEST_F(SignalSessionTest, AttemptOfAnEarlierJoinCannotWin) {
+// a new Join) that reports late neither wins nor speaks for the attempts of
+// the new room.
+TEST_F(SignalSessionTest, AttemptOfAnEarlierJoinIsIgnored) {
   RecordingSignalListener listener;
   ISignalSession session;
   session.SetListener(&listener);
-  ASSERT_EQ(0, session.Join({Node(server_->port())}, "r:u", "", ""));
   ISignalSession::NetConnectContext stray(99, Node(server_->port()), &session);
+  stray.OnDisconnected("gone", 1);
+  ASSERT_EQ(0, session.Join({Node(server_->port())}, "r:u", "", ""));
   stray.OnConnected();
   ASSERT_TRUE(listener.WaitFor("OnJoinResponse(localhost/127.0.0.1|0|"))
       << ::testing::PrintToString(listener.texts());
   int connected = 0;
-  for (const std::string& text : listener.texts())
+  for (const std::string& text : listener.texts()) {
     connected += text.rfind("OnSignalConnected", 0) == 0 ? 1 : 0;
+    EXPECT_NE(0u, text.rfind("OnDisconnectResponse", 0)) << text;
+  }
   EXPECT_EQ(1, connected);
 }
 
