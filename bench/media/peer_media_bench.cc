@@ -1,7 +1,8 @@
 // Two kit peers on loopback: one 1280x720, 30 fps stream of moving content
 // and Opus audio sent from A, received and decoded at B. Reports the CPU
 // seconds the process spends per media second and the capture-to-sink
-// latency of video frames (mean and p95).
+// latency of video frames (mean and p95), then the same figures for headless
+// Chromium sending the same stream to itself, and the ratios kit/Chromium.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include "api/video/i420_buffer.h"
 #include "api/video_codecs/builtin_video_decoder_factory.h"
 #include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "bench/media/chromium_reference.h"
 #include "bench/media/moving_picture.h"
 #include "media/base/remote_video_track_source.h"
 #include "modules/audio_device/audio_device_dummy.h"
@@ -100,6 +102,7 @@ class CaptureTimes : public rtc::VideoSinkInterface<VideoFrame> {
     const int64_t now_us = rtc::TimeMicros();
     std::lock_guard<std::mutex> lock(mutex_);
     ++frames_received_;
+    width_ = frame.width();
     if (!offset_known_) {
       VoteForOffset(frame.timestamp());
       return;
@@ -130,9 +133,9 @@ class CaptureTimes : public rtc::VideoSinkInterface<VideoFrame> {
     return latencies_ms_;
   }
 
-  int frames_received() {
+  int width() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return frames_received_;
+    return width_;
   }
 
  private:
@@ -148,6 +151,7 @@ class CaptureTimes : public rtc::VideoSinkInterface<VideoFrame> {
   uint32_t offset_ = 0;
   bool measuring_ = false;
   int frames_received_ = 0;
+  int width_ = 0;
   std::vector<double> latencies_ms_;
 };
 
@@ -220,7 +224,25 @@ struct MediaFigures {
   std::string error;
   double cpu_per_media_s = 0;
   LatencyFigures latency;
+  int received_width = 0;
+  std::string codec;
 };
+
+// The first video codec of a description: the one the stream uses.
+std::string VideoCodecOf(const std::string& sdp) {
+  const size_t media = sdp.find("m=video ");
+  if (media == std::string::npos)
+    return "";
+  const size_t profile = sdp.find(' ', sdp.find(' ', media + 8) + 1);
+  const size_t end = sdp.find_first_of(" \r\n", profile + 1);
+  const std::string payload_type = sdp.substr(profile + 1, end - profile - 1);
+  const std::string rtpmap = "a=rtpmap:" + payload_type + " ";
+  const size_t name = sdp.find(rtpmap, media);
+  if (name == std::string::npos)
+    return "";
+  const size_t start = name + rtpmap.size();
+  return sdp.substr(start, sdp.find('/', start) - start);
+}
 
 MediaFigures RunKitPeers() {
   MediaFigures figures;
@@ -255,6 +277,8 @@ MediaFigures RunKitPeers() {
       figures.latency = Summarize(times.StopMeasuring());
       const int64_t pcm_frames = pcm.frames_ - pcm_start;
       camera.Stop();
+      figures.received_width = times.width();
+      figures.codec = VideoCodecOf(b.LocalText());
       figures.cpu_per_media_s = cpu_seconds / (kMediaMs / 1000.0);
       if (!matched) {
         figures.error = "no frame reached B during the warm-up";
@@ -273,8 +297,11 @@ MediaFigures RunKitPeers() {
 
 void BM_TwoPeerMedia(benchmark::State& state) {
   MediaFigures kit;
-  for (auto _ : state)
+  ChromiumFigures chromium;
+  for (auto _ : state) {
     kit = RunKitPeers();
+    chromium = RunChromiumReference(kWarmUpMs, kMediaMs);
+  }
   if (!kit.ok) {
     state.SkipWithError(kit.error.c_str());
     return;
@@ -285,9 +312,33 @@ void BM_TwoPeerMedia(benchmark::State& state) {
   state.counters["kit_frames"] = kit.latency.frames;
   std::printf(
       "kit: %.3f CPU s per media s, latency mean %.1f ms, p95 %.1f ms "
-      "(%zu frames)\n",
+      "(%zu frames, %d px wide, %s)\n",
       kit.cpu_per_media_s, kit.latency.mean_ms, kit.latency.p95_ms,
-      kit.latency.frames);
+      kit.latency.frames, kit.received_width, kit.codec.c_str());
+  if (!chromium.ok) {
+    std::printf("chromium reference skipped: %s\n", chromium.error.c_str());
+    return;
+  }
+  const LatencyFigures presented = Summarize(chromium.presented_ms);
+  const LatencyFigures displayed = Summarize(chromium.displayed_ms);
+  state.counters["chromium_cpu_s_per_media_s"] = chromium.cpu_per_media_s;
+  state.counters["chromium_latency_mean_ms"] = presented.mean_ms;
+  state.counters["chromium_latency_p95_ms"] = presented.p95_ms;
+  state.counters["chromium_display_latency_mean_ms"] = displayed.mean_ms;
+  state.counters["chromium_frames"] = presented.frames;
+  const double cpu_ratio = kit.cpu_per_media_s / chromium.cpu_per_media_s;
+  const double mean_ratio = kit.latency.mean_ms / presented.mean_ms;
+  const double p95_ratio = kit.latency.p95_ms / presented.p95_ms;
+  state.counters["ratio_cpu"] = cpu_ratio;
+  state.counters["ratio_latency_mean"] = mean_ratio;
+  state.counters["ratio_latency_p95"] = p95_ratio;
+  std::printf(
+      "chromium: %.3f CPU s per media s, latency mean %.1f ms, p95 %.1f ms "
+      "(%zu frames, %d px wide, %s; to expected display: mean %.1f ms)\n"
+      "kit/chromium: CPU %.2f, latency mean %.2f, p95 %.2f\n",
+      chromium.cpu_per_media_s, presented.mean_ms, presented.p95_ms,
+      presented.frames, chromium.received_width, chromium.codec.c_str(),
+      displayed.mean_ms, cpu_ratio, mean_ratio, p95_ratio);
 }
 BENCHMARK(BM_TwoPeerMedia)
     ->Iterations(1)
