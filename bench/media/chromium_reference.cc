@@ -221,6 +221,8 @@ class ReferencePage {
       Append(json["displayed"], &displayed_ms_);
       width_ = json["width"].asInt();
       codec_ = json["codec"].asString();
+      if (codec_.rfind("video/", 0) == 0)
+        codec_.erase(0, 6);
     }
     changed_.notify_all();
   }

@@ -1,8 +1,9 @@
 // Two kit peers on loopback: one 1280x720, 30 fps stream of moving content
 // and Opus audio sent from A, received and decoded at B. Reports the CPU
 // seconds the process spends per media second and the capture-to-sink
-// latency of video frames (mean and p95), then the same figures for headless
-// Chromium sending the same stream to itself, and the ratios kit/Chromium.
+// latency of video frames (mean and p95), on the codec the peers agree on
+// and on VP8; then the same figures for headless Chromium sending the same
+// stream to itself, and the ratios kit/Chromium.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -167,6 +168,68 @@ class PcmCounter : public AudioTrackSinkInterface {
   std::atomic<int64_t> frames_{0};
 };
 
+std::string VideoLine(const std::string& sdp, size_t* start, size_t* end) {
+  *start = sdp.find("m=video ");
+  if (*start == std::string::npos)
+    return "";
+  *end = sdp.find("\r\n", *start);
+  return sdp.substr(*start, *end - *start);
+}
+
+// The offer with `codec`'s payload types first on its video line, so the
+// answer takes that codec.
+std::string PreferVideoCodec(const std::string& sdp, const std::string& codec) {
+  size_t start = 0, end = 0;
+  const std::string line = VideoLine(sdp, &start, &end);
+  if (line.empty())
+    return sdp;
+  std::vector<std::string> words;
+  for (size_t at = 0; at != std::string::npos;) {
+    const size_t space = line.find(' ', at);
+    words.push_back(line.substr(
+        at, space == std::string::npos ? std::string::npos : space - at));
+    at = space == std::string::npos ? space : space + 1;
+  }
+  if (words.size() < 4)
+    return sdp;
+  std::vector<std::string> preferred, others;
+  for (size_t i = 3; i < words.size(); ++i) {
+    const std::string rtpmap = "a=rtpmap:" + words[i] + " " + codec + "/";
+    (sdp.find(rtpmap) != std::string::npos ? preferred : others)
+        .push_back(words[i]);
+  }
+  std::string reordered = words[0] + " " + words[1] + " " + words[2];
+  for (const std::vector<std::string>* list : {&preferred, &others}) {
+    for (const std::string& payload_type : *list)
+      reordered += " " + payload_type;
+  }
+  return sdp.substr(0, start) + reordered + sdp.substr(end);
+}
+
+std::unique_ptr<SessionDescriptionInterface> Parse(const std::string& type,
+                                                   const std::string& text) {
+  SdpParseError error;
+  return std::unique_ptr<SessionDescriptionInterface>(
+      CreateSessionDescription(type, text, &error));
+}
+
+// Offer from A (with `codec` preferred when given), answer from B.
+bool Negotiate(TestPeer* a, TestPeer* b, const std::string& codec) {
+  std::unique_ptr<SessionDescriptionInterface> offer = a->CreateOffer();
+  std::string text;
+  if (!offer || !offer->ToString(&text))
+    return false;
+  if (!codec.empty())
+    text = PreferVideoCodec(text, codec);
+  if (!a->SetLocal(Parse("offer", text)) ||
+      !b->SetRemote(Parse("offer", a->LocalText()))) {
+    return false;
+  }
+  std::unique_ptr<SessionDescriptionInterface> answer = b->CreateAnswer();
+  return answer && b->SetLocal(std::move(answer)) &&
+         a->SetRemote(Parse("answer", b->LocalText()));
+}
+
 rtc::scoped_refptr<PeerConnectionFactoryInterface> MediaFactory(
     const std::string& capture_file) {
   return CreatePeerConnectionFactory(
@@ -244,7 +307,7 @@ std::string VideoCodecOf(const std::string& sdp) {
   return sdp.substr(start, sdp.find('/', start) - start);
 }
 
-MediaFigures RunKitPeers() {
+MediaFigures RunKitPeers(const std::string& codec) {
   MediaFigures figures;
   const std::string tone = WriteToneFile();
   // Outlive the peers, whose threads call them.
@@ -254,7 +317,7 @@ MediaFigures RunKitPeers() {
     TestPeer a(MediaFactory(tone));
     TestPeer b(MediaFactory(""));
     a.AddLocalTracks("audio-a", "video-a");
-    if (!test::Negotiate(&a, &b) || !a.WaitConnected() || !b.WaitConnected()) {
+    if (!Negotiate(&a, &b, codec) || !a.WaitConnected() || !b.WaitConnected()) {
       figures.error = "the kit peers did not connect";
     } else {
       for (const auto& receiver : b.pc()->GetReceivers()) {
@@ -279,8 +342,11 @@ MediaFigures RunKitPeers() {
       camera.Stop();
       figures.received_width = times.width();
       figures.codec = VideoCodecOf(b.LocalText());
+      if (!codec.empty() && figures.codec != codec)
+        figures.error = "the peers did not agree on " + codec;
       figures.cpu_per_media_s = cpu_seconds / (kMediaMs / 1000.0);
-      if (!matched) {
+      if (!figures.error.empty()) {
+      } else if (!matched) {
         figures.error = "no frame reached B during the warm-up";
       } else if (figures.latency.frames < kFps * kMediaMs / 1000 / 2) {
         figures.error = "too few frames reached B";
@@ -295,26 +361,56 @@ MediaFigures RunKitPeers() {
   return figures;
 }
 
+void ReportKit(benchmark::State& state,
+               const std::string& name,
+               const MediaFigures& kit) {
+  state.counters[name + "_cpu_s_per_media_s"] = kit.cpu_per_media_s;
+  state.counters[name + "_latency_mean_ms"] = kit.latency.mean_ms;
+  state.counters[name + "_latency_p95_ms"] = kit.latency.p95_ms;
+  state.counters[name + "_frames"] = kit.latency.frames;
+  std::printf(
+      "%s: %.3f CPU s per media s, latency mean %.1f ms, p95 %.1f ms "
+      "(%zu frames, %d px wide, %s)\n",
+      name.c_str(), kit.cpu_per_media_s, kit.latency.mean_ms,
+      kit.latency.p95_ms, kit.latency.frames, kit.received_width,
+      kit.codec.c_str());
+}
+
+void ReportRatios(benchmark::State& state,
+                  const std::string& name,
+                  const MediaFigures& kit,
+                  const ChromiumFigures& chromium) {
+  const LatencyFigures presented = Summarize(chromium.presented_ms);
+  const double cpu = kit.cpu_per_media_s / chromium.cpu_per_media_s;
+  const double mean = kit.latency.mean_ms / presented.mean_ms;
+  const double p95 = kit.latency.p95_ms / presented.p95_ms;
+  state.counters[name + "_cpu"] = cpu;
+  state.counters[name + "_latency_mean"] = mean;
+  state.counters[name + "_latency_p95"] = p95;
+  std::printf("%s (%s/%s): CPU %.2f, latency mean %.2f, p95 %.2f\n",
+              name.c_str(), kit.codec.c_str(), chromium.codec.c_str(), cpu,
+              mean, p95);
+}
+
+// The kit as it negotiates (H.264) and on the browser's codec (VP8), then
+// the browser; one after the other, so that none takes CPU from another.
 void BM_TwoPeerMedia(benchmark::State& state) {
-  MediaFigures kit;
+  MediaFigures kit, kit_vp8;
   ChromiumFigures chromium;
   for (auto _ : state) {
-    kit = RunKitPeers();
+    kit = RunKitPeers("");
+    kit_vp8 = RunKitPeers("VP8");
     chromium = RunChromiumReference(kWarmUpMs, kMediaMs);
   }
   if (!kit.ok) {
     state.SkipWithError(kit.error.c_str());
     return;
   }
-  state.counters["kit_cpu_s_per_media_s"] = kit.cpu_per_media_s;
-  state.counters["kit_latency_mean_ms"] = kit.latency.mean_ms;
-  state.counters["kit_latency_p95_ms"] = kit.latency.p95_ms;
-  state.counters["kit_frames"] = kit.latency.frames;
-  std::printf(
-      "kit: %.3f CPU s per media s, latency mean %.1f ms, p95 %.1f ms "
-      "(%zu frames, %d px wide, %s)\n",
-      kit.cpu_per_media_s, kit.latency.mean_ms, kit.latency.p95_ms,
-      kit.latency.frames, kit.received_width, kit.codec.c_str());
+  ReportKit(state, "kit", kit);
+  if (kit_vp8.ok)
+    ReportKit(state, "kit_vp8", kit_vp8);
+  else
+    std::printf("kit_vp8 skipped: %s\n", kit_vp8.error.c_str());
   if (!chromium.ok) {
     std::printf("chromium reference skipped: %s\n", chromium.error.c_str());
     return;
@@ -326,19 +422,15 @@ void BM_TwoPeerMedia(benchmark::State& state) {
   state.counters["chromium_latency_p95_ms"] = presented.p95_ms;
   state.counters["chromium_display_latency_mean_ms"] = displayed.mean_ms;
   state.counters["chromium_frames"] = presented.frames;
-  const double cpu_ratio = kit.cpu_per_media_s / chromium.cpu_per_media_s;
-  const double mean_ratio = kit.latency.mean_ms / presented.mean_ms;
-  const double p95_ratio = kit.latency.p95_ms / presented.p95_ms;
-  state.counters["ratio_cpu"] = cpu_ratio;
-  state.counters["ratio_latency_mean"] = mean_ratio;
-  state.counters["ratio_latency_p95"] = p95_ratio;
   std::printf(
       "chromium: %.3f CPU s per media s, latency mean %.1f ms, p95 %.1f ms "
-      "(%zu frames, %d px wide, %s; to expected display: mean %.1f ms)\n"
-      "kit/chromium: CPU %.2f, latency mean %.2f, p95 %.2f\n",
+      "(%zu frames, %d px wide, %s; to expected display: mean %.1f ms)\n",
       chromium.cpu_per_media_s, presented.mean_ms, presented.p95_ms,
       presented.frames, chromium.received_width, chromium.codec.c_str(),
-      displayed.mean_ms, cpu_ratio, mean_ratio, p95_ratio);
+      displayed.mean_ms);
+  ReportRatios(state, "ratio", kit, chromium);
+  if (kit_vp8.ok)
+    ReportRatios(state, "ratio_vp8", kit_vp8, chromium);
 }
 BENCHMARK(BM_TwoPeerMedia)
     ->Iterations(1)
