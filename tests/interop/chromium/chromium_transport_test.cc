@@ -15,13 +15,12 @@
 #include "httplib.h"
 #include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
 #include "tests/fixtures/headless_chromium.h"
+#include "tests/interop/chromium/signalling_page.h"
 #include "tests/unit/pc/peer_connection_test_peer.h"
 
 namespace webrtc {
 namespace test {
 namespace {
-
-constexpr auto kPageTimeout = std::chrono::seconds(20);
 
 // Takes its role from /mode, exchanges descriptions through /remote and
 // /local (after gathering, so the text carries candidates) and posts its
@@ -89,105 +88,23 @@ struct ChromiumStats {
   std::string ice;
 };
 
-// The loopback page server and what the page told it.
-class PageServer {
+ChromiumStats ToStats(const Json::Value& json) {
+  ChromiumStats stats;
+  stats.received = json["received"].asInt();
+  stats.sent = json["sent"].asInt();
+  stats.dtls = json["dtls"].asString();
+  stats.ice = json["ice"].asString();
+  return stats;
+}
+
+// The page server with this test's statistics.
+class PageServer : public zelvo::test::SignallingPage {
  public:
-  explicit PageServer(const std::string& mode) : mode_(mode) {
-    server_.Get("/", [](const httplib::Request&, httplib::Response& out) {
-      out.set_content(kPage, "text/html");
-    });
-    server_.Get("/mode",
-                [this](const httplib::Request&, httplib::Response& out) {
-                  out.set_content(mode_, "text/plain");
-                });
-    server_.Get("/remote",
-                [this](const httplib::Request&, httplib::Response& out) {
-                  std::lock_guard<std::mutex> lock(mutex_);
-                  if (remote_.empty())
-                    out.status = 204;
-                  else
-                    out.set_content(remote_, "text/plain");
-                });
-    server_.Post("/local",
-                 [this](const httplib::Request& in, httplib::Response&) {
-                   Store(&local_, in.body);
-                 });
-    server_.Post("/stats",
-                 [this](const httplib::Request& in, httplib::Response&) {
-                   Store(&stats_, in.body);
-                 });
-    server_.Post("/error",
-                 [this](const httplib::Request& in, httplib::Response&) {
-                   Store(&error_, in.body);
-                 });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~PageServer() {
-    server_.stop();
-    thread_.join();
-  }
-
-  std::string url() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/";
-  }
-  void SetRemote(const std::string& sdp) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    remote_ = sdp;
-  }
-  // The page's description, or empty after the time limit (or an error).
-  std::string WaitLocal() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, kPageTimeout,
-                      [this] { return !local_.empty() || !error_.empty(); });
-    return local_;
-  }
-  // Waits until the page's statistics satisfy `done`.
+  explicit PageServer(const std::string& mode) : SignallingPage(kPage, mode) {}
   ChromiumStats WaitStats(bool (*done)(const ChromiumStats&)) {
-    ChromiumStats stats;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, kPageTimeout, [&] {
-      stats = ParseStats(stats_);
-      return done(stats) || !error_.empty();
-    });
-    return stats;
+    return ToStats(SignallingPage::WaitStats(
+        [done](const Json::Value& json) { return done(ToStats(json)); }));
   }
-  std::string error() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_;
-  }
-
- private:
-  void Store(std::string* field, const std::string& body) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    *field = body;
-    changed_.notify_all();
-  }
-  static ChromiumStats ParseStats(const std::string& text) {
-    ChromiumStats stats;
-    Json::Value json;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(
-        Json::CharReaderBuilder().newCharReader());
-    if (reader->parse(text.data(), text.data() + text.size(), &json, &errors)) {
-      stats.received = json["received"].asInt();
-      stats.sent = json["sent"].asInt();
-      stats.dtls = json["dtls"].asString();
-      stats.ice = json["ice"].asString();
-    }
-    return stats;
-  }
-
-  const std::string mode_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::string remote_;
-  std::string local_;
-  std::string stats_;
-  std::string error_;
 };
 
 std::unique_ptr<SessionDescriptionInterface> Parse(const std::string& type,
