@@ -21,6 +21,18 @@ int64_t TakeTime(int64_t start_ms) {
   return rtc::TimeMillis() - start_ms;
 }
 
+// The result fields that the publish and subscribe items share; an empty
+// track list leaves "tracks" out.
+void SetTrackResultFields(Json::Value* fields,
+                          int result_code,
+                          int event_reason,
+                          Json::Value tracks) {
+  (*fields)["result_code"] = result_code;
+  (*fields)["event_reason"] = DecimalText(event_reason);
+  if (!tracks.isNull())
+    (*fields)["tracks"] = std::move(tracks);
+}
+
 }  // namespace
 
 void QosManager::ReportInit(bool default_tarvo_dns) {
@@ -123,12 +135,9 @@ void QosManager::ReportPublisherPC(int64_t start_ms,
   Json::Value& f = item->fields;
   // A number here, unlike the other take times.
   f["signal_take_time"] = static_cast<Json::Int64>(TakeTime(start_ms));
-  f["result_code"] = result_code;
   f["up_stream_ip"] = up_stream_ip;
-  f["event_reason"] = DecimalText(event_reason);
-  Json::Value list = TrackListToJson(tracks, &LocalTrackToJson);
-  if (!list.isNull())
-    f["tracks"] = std::move(list);
+  SetTrackResultFields(&f, result_code, event_reason,
+                       TrackListToJson(tracks, &LocalTrackToJson));
   item->urgent = true;
   HandleReport(std::move(item));
 }
@@ -140,11 +149,8 @@ void QosManager::ReportPublishTracks(int64_t start_ms,
   auto item = NewItem(QosEventId::kPublishTracks);
   Json::Value& f = item->fields;
   f["signal_take_time"] = DecimalText(TakeTime(start_ms));
-  f["result_code"] = result_code;
-  f["event_reason"] = DecimalText(event_reason);
-  Json::Value list = TrackListToJson(tracks, &LocalTrackToJson);
-  if (!list.isNull())
-    f["tracks"] = std::move(list);
+  SetTrackResultFields(&f, result_code, event_reason,
+                       TrackListToJson(tracks, &LocalTrackToJson));
   item->urgent = true;
   HandleReport(std::move(item));
 }
@@ -167,12 +173,9 @@ void QosManager::ReportSubscriberPC(int64_t start_ms,
   auto item = NewItem(QosEventId::kSubscriberPC);
   Json::Value& f = item->fields;
   f["signal_take_time"] = DecimalText(TakeTime(start_ms));
-  f["result_code"] = result_code;
   f["down_stream_ip"] = down_stream_ip;
-  f["event_reason"] = DecimalText(event_reason);
-  Json::Value list = TrackListToJson(tracks, &SubscribedTrackToJson);
-  if (!list.isNull())
-    f["tracks"] = std::move(list);
+  SetTrackResultFields(&f, result_code, event_reason,
+                       TrackListToJson(tracks, &SubscribedTrackToJson));
   item->urgent = true;
   HandleReport(std::move(item));
 }
@@ -184,11 +187,8 @@ void QosManager::ReportSubscribeTracks(int64_t start_ms,
   auto item = NewItem(QosEventId::kSubscribeTracks);
   Json::Value& f = item->fields;
   f["signal_take_time"] = DecimalText(TakeTime(start_ms));
-  f["result_code"] = result_code;
-  f["event_reason"] = DecimalText(event_reason);
-  Json::Value list = TrackListToJson(tracks, &SubscribedTrackToJson);
-  if (!list.isNull())
-    f["tracks"] = std::move(list);
+  SetTrackResultFields(&f, result_code, event_reason,
+                       TrackListToJson(tracks, &SubscribedTrackToJson));
   item->urgent = true;
   HandleReport(std::move(item));
 }
