@@ -1,6 +1,5 @@
 #include "src/qos/qos_json.h"
 
-#include <json/reader.h>
 #include <json/writer.h>
 
 #include <memory>
@@ -28,13 +27,6 @@ std::string WriteCompactJson(const Json::Value& value) {
   CompactWriter().write(value, &out);
   out << '\n';
   return out.str();
-}
-
-bool ParseJson(const std::string& text, Json::Value* value) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), value, &errors);
 }
 
 }  // namespace zelvo

@@ -12,9 +12,6 @@ namespace zelvo {
 // by key, one line feed at the end.
 std::string WriteCompactJson(const Json::Value& value);
 
-// Parses `text`; false when it is not JSON.
-bool ParseJson(const std::string& text, Json::Value* value);
-
 // A signed decimal text, as the endpoint expects times and reason codes.
 inline Json::Value DecimalText(int64_t value) {
   return Json::Value(std::to_string(value));

@@ -7,6 +7,7 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/common/json_parse.h"
 #include "src/common/platform_event.h"
 #include "src/common/settings.h"
 #include "src/qos/qos_base64.h"

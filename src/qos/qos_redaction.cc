@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/common/json_parse.h"
 #include "src/qos/qos_json.h"
 
 namespace zelvo {

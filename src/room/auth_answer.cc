@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "rtc_base/logging.h"
+#include "src/common/json_parse.h"
 #include "src/room/lenient_base64.h"
 
 namespace zelvo {
@@ -14,13 +15,6 @@ constexpr char kNotJson[] = "Parse json string failed.";
 constexpr char kNoAccessToken[] = "parse accessToken failed";
 constexpr char kBadJwt[] = "Jwt Token format error";
 constexpr char kNoServers[] = "No signalling server in access token";
-
-bool ParseJson(const std::string& text, Json::Value* value) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), value, &errors);
-}
 
 std::vector<std::string> StringsOf(const Json::Value& array) {
   std::vector<std::string> strings;

@@ -9,6 +9,7 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/common/json_parse.h"
 #include "src/qos/qos_manager.h"
 #include "src/room/room_manager.h"
 #include "src/signal/signal_error_codes.h"
@@ -391,13 +392,9 @@ void RoomManager::RecordPlatformEvent(PlatformEventType type,
         qos.ReportAPIFired(info->api_name);
         return;
       }
+      // Parameters that do not parse are reported as null.
       Json::Value parameters;
-      Json::CharReaderBuilder builder;
-      std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-      std::string errors;
-      reader->parse(info->parameters.data(),
-                    info->parameters.data() + info->parameters.size(),
-                    &parameters, &errors);
+      ParseJson(info->parameters, &parameters);
       qos.ReportAPIFiredWithParams(info->api_name, parameters);
       return;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "rtc_base/logging.h"
+#include "src/common/json_parse.h"
 #include "src/common/settings.h"
 
 namespace zelvo {
@@ -170,11 +171,7 @@ std::string RoomServiceClient::GetRelayToken(
     return std::string();
   }
   Json::Value json;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(answer.body.data(),
-                     answer.body.data() + answer.body.size(), &json, &errors)) {
+  if (!ParseJson(answer.body, &json)) {
     RTC_LOG(LS_ERROR) << kRelayLog << " json parse failed, str:" << answer.body;
     return std::string();
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "rtc_base/logging.h"
+#include "src/common/json_parse.h"
 #include "src/room/lenient_base64.h"
 
 namespace zelvo {
@@ -23,12 +24,7 @@ enum class TokenFault {
 };
 
 bool ParseJsonObject(const std::string& text, Json::Value* value) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), value,
-                       &errors) &&
-         value->isObject();
+  return ParseJson(text, value) && value->isObject();
 }
 
 bool IsStringMember(const Json::Value& object, const char* key) {

@@ -97,13 +97,4 @@ std::string JsonStyled(const Json::Value& value) {
   return value.toStyledString();
 }
 
-bool JsonParse(const std::string& text, Json::Value* root) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), root, &errors);
-}
-
 }  // namespace zelvo

@@ -30,8 +30,6 @@ bool JsonHasArray(const Json::Value& object, const char* key);
 std::string JsonCompact(const Json::Value& value);
 // The styled form: tab-indented, ending with a line feed.
 std::string JsonStyled(const Json::Value& value);
-// Parses any JSON value as the root, comments allowed.
-bool JsonParse(const std::string& text, Json::Value* root);
 
 }  // namespace zelvo
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rtc_base/logging.h"
+#include "src/common/json_parse.h"
 
 namespace zelvo {
 
@@ -37,15 +38,6 @@ constexpr Side kPublishSide = {"sendPayloadType", "sendRtxPayloadType",
 constexpr Side kSubscribeSide = {"recvPayloadType", "recvRtxPayloadType",
                                  "recvRsFecPayloadType", "recvId",
                                  "a=sendonly"};
-
-bool ParseJson(const std::string& text, Json::Value* root) {
-  if (text.empty())
-    return false;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), root, &errors);
-}
 
 const Json::Value& NullValue() {
   static const Json::Value* const kNull = new Json::Value();

@@ -9,6 +9,7 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/common/json_parse.h"
 #include "src/signal/json_fields.h"
 #include "src/signal/log_redaction.h"
 #include "src/signal/signal_session.h"
@@ -161,7 +162,7 @@ void ISignalSession::OnRecvData(const char* data, int length) {
   if (!Main())
     return;
   Json::Value root;
-  if (!JsonParse(json, &root)) {
+  if (!ParseJson(json, &root)) {
     // Every message arrives whole, so a text that does not parse is broken
     // and must not spoil the frames after it.
     RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData parse json string "

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "src/common/json_parse.h"
 #include "src/signal/json_fields.h"
 
 namespace zelvo {
@@ -29,7 +30,7 @@ std::string StatisticsFromMessage::Serialize() {
 void StatisticsFromMessage::Deserialize(const Json::Value& element) {
   playerid = JsonText(element, "playerid");
   Json::Value parsed;
-  if (!JsonParse(JsonText(element, "qos"), &parsed))
+  if (!ParseJson(JsonText(element, "qos"), &parsed))
     return;
   networkGrade = JsonInt(parsed, "networkGrade");
   const Json::Value& tracks = JsonMember(parsed, "tracks_qos");

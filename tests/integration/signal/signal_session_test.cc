@@ -17,6 +17,7 @@
 
 #include "gtest/gtest.h"
 #include "rtc_base/fake_clock.h"
+#include "src/common/json_parse.h"
 #include "src/signal/json_fields.h"
 #include "src/signal/signal_error_codes.h"
 #include "src/signal/signal_node.h"
@@ -66,7 +67,7 @@ int UnusedPort() {
 
 Json::Value WithoutRpcId(const std::string& json) {
   Json::Value value;
-  EXPECT_TRUE(JsonParse(json, &value)) << json;
+  EXPECT_TRUE(ParseJson(json, &value)) << json;
   if (value.isObject())
     value.removeMember("rpcid");
   return value;
@@ -153,7 +154,7 @@ TEST_F(SignalSessionTest, JoinSignsInWithAuth) {
   ASSERT_TRUE(server_->WaitForCommand("auth", "", kWaitMs, &auth));
   Json::Value message = WithoutRpcId(auth.json);
   Json::Value expected;
-  ASSERT_TRUE(JsonParse(
+  ASSERT_TRUE(ParseJson(
       "{\"agent\":\"Linux\",\"capsdp\":\"caps\",\"playerdata\":"
       "\"data-room1:alice\",\"privileges\":[\"publish\",\"subscribe\"],"
       "\"sdkversion\":\"5.0.0-75ce501\",\"supporttcc\":true,\"token\":"
@@ -354,7 +355,7 @@ TEST_F(SignalSessionTest, ClientRoleShapesTheNextSignIn) {
       EXPECT_FALSE(message.isMember("privileges"));
     } else {
       Json::Value expected;
-      ASSERT_TRUE(JsonParse(role.second, &expected));
+      ASSERT_TRUE(ParseJson(role.second, &expected));
       EXPECT_EQ(expected, message["privileges"]);
     }
     EXPECT_GT(JsonInt64(message, "reconntoken"), 0);
@@ -483,10 +484,10 @@ TEST_P(SignalSessionCommandTest, SendsCommandJson) {
   ASSERT_TRUE(
       server_->WaitForCommand(c.command, "sender", kWaitMs, &frame, from));
   Json::Value expected;
-  ASSERT_TRUE(JsonParse(c.json, &expected));
+  ASSERT_TRUE(ParseJson(c.json, &expected));
   EXPECT_EQ(expected, WithoutRpcId(frame.json)) << frame.json;
   Json::Value sent;
-  ASSERT_TRUE(JsonParse(frame.json, &sent)) << frame.json;
+  ASSERT_TRUE(ParseJson(frame.json, &sent)) << frame.json;
   EXPECT_EQ(c.has_rpcid, sent.isMember("rpcid")) << frame.json;
   if (c.has_rpcid) {
     EXPECT_TRUE(IsRequestId(sent["rpcid"])) << frame.json;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "src/qos/qos_base64.h"
+#include "src/common/json_parse.h"
 #include "src/qos/qos_json.h"
 
 namespace zelvo {

@@ -28,6 +28,10 @@ TEST(AuthAnswerTest, RefusalsAndUnreadableAnswers) {
       {500, "gateway exploded", 500, "gateway exploded"},
       {404, R"({"error":null,"x":1})", 404, R"({"error":null,"x":1})"},
       {200, "<html>", 21005, "Parse json string failed."},
+      // Deeper than the JSON reader's nesting limit, answer and payload.
+      {200, std::string(1001, '['), 21005, "Parse json string failed."},
+      {200, AnswerWith(JwtFor(std::string(1001, '{'))), 21005,
+       "Jwt Token format error"},
       {200, R"({"token":"x"})", 21005, "parse accessToken failed"},
       {200, R"({"accessToken":5})", 21005, "parse accessToken failed"},
       {200, AnswerWith("nodots"), 21005, "Jwt Token format error"},

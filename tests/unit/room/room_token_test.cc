@@ -82,6 +82,8 @@ TEST(RoomTokenTest, RefusesUnreadableTokens) {
        "Room token invalid!"},
       {RoomTokenFor(R"({"appId":"a","userId":"u"})"), "Room token invalid!"},
       {RoomTokenFor(R"(["a","r","u"])"), "Room token invalid!"},
+      // Deeper than the JSON reader's nesting limit.
+      {RoomTokenFor(std::string(1001, '[')), "Room token invalid!"},
   };
   for (const Case& c : cases) {
     RoomToken token;

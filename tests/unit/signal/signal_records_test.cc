@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "src/common/json_parse.h"
 #include "src/signal/json_fields.h"
 #include "src/signal/log_redaction.h"
 #include "src/signal/signal_error_codes.h"
@@ -29,10 +30,10 @@ TEST(SignalErrorCodesTest, TranslatesServerCodes) {
 TEST(StatisticsFromMessageTest, SerializesAndReadsBack) {
   StatisticsFromMessage fresh;
   Json::Value outer;
-  ASSERT_TRUE(JsonParse(fresh.Serialize(), &outer));
+  ASSERT_TRUE(ParseJson(fresh.Serialize(), &outer));
   EXPECT_EQ('\n', fresh.Serialize().back());
   Json::Value inner;
-  ASSERT_TRUE(JsonParse(outer["qos"].asString(), &inner));
+  ASSERT_TRUE(ParseJson(outer["qos"].asString(), &inner));
   EXPECT_EQ(-1, inner["networkGrade"].asInt());
   EXPECT_TRUE(inner["tracks_qos"].isNull());
   EXPECT_EQ('\t', outer["qos"].asString()[2]);  // styled: tab-indented
@@ -41,7 +42,7 @@ TEST(StatisticsFromMessageTest, SerializesAndReadsBack) {
   full.networkGrade = 3;
   full.tracks_qos.push_back({"t1", "video", 12, 1LL << 40});
   Json::Value element;
-  ASSERT_TRUE(JsonParse(full.Serialize(), &element));
+  ASSERT_TRUE(ParseJson(full.Serialize(), &element));
   element["playerid"] = "u1";
   StatisticsFromMessage read;
   read.Deserialize(element);
@@ -75,7 +76,7 @@ TEST(VideoProfileTest, ReadsAndWritesTexts) {
   };
   for (const auto& c : reads) {
     Json::Value object;
-    ASSERT_TRUE(JsonParse(c.first, &object));
+    ASSERT_TRUE(ParseJson(c.first, &object));
     VideoProfile profile(7);
     profile.Deserialize(object);
     EXPECT_EQ(c.second, profile.profile) << c.first;
@@ -88,7 +89,7 @@ TEST(VideoProfileTest, ReadsAndWritesTexts) {
 
 TEST(JsonFieldsTest, ReadsMembersWithoutThrowing) {
   Json::Value root;
-  ASSERT_TRUE(JsonParse(
+  ASSERT_TRUE(ParseJson(
       "{\"n\":5,\"b\":true,\"s\":\"x\",\"d\":2.5,\"big\":9007199254740993,"
       "\"arr\":[1],\"obj\":{}}",
       &root));

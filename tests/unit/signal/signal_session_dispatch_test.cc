@@ -189,6 +189,11 @@ const DispatchCase kDispatchCases[] = {
       "OnUserJoinResponse(|)", "OnRemoteAddTracksResponse()",
       "OnRecvMessageResponse(///0)", "OnRecvMessageResponse(///0)",
       "OnRecvMessageResponse(///0)", "OnUserLeaveResponse(after)"}},
+    // Nesting past the JSON reader's limit reads as unparsable text.
+    {"deep_nesting",
+     {"auth-res=" + std::string(1001, '['),
+      "on-player-out={\"playerid\":\"after\"}"},
+     {"OnUserLeaveResponse(after)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames,
