@@ -1,6 +1,8 @@
 #ifndef SRC_COMMON_ZV_TRACK_INTERNAL_H_
 #define SRC_COMMON_ZV_TRACK_INTERNAL_H_
 
+#include <mutex>
+
 #include "src/common/zv_track_info.h"
 
 namespace zelvo {
@@ -26,8 +28,14 @@ class ZVTrackInternal {
 
   RoomManager* room_manager() const { return room_manager_; }
 
+  // Guards the record fields that the kit's threads write while others
+  // read them: the statistics blocks, the SSRC list, and a remote track's
+  // kit track handles and sinks. Never held across a kit call.
+  std::mutex& shared_fields_mutex() const { return shared_fields_mutex_; }
+
  private:
   RoomManager* const room_manager_;
+  mutable std::mutex shared_fields_mutex_;
   ZVTrackInfo track_info_;
 };
 

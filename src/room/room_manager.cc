@@ -343,14 +343,23 @@ void RoomManager::GetRealTokenAsyn(const std::string& app_id,
     return;
   }
 
+  // The capability offer is optional: without a peer-connection factory
+  // the join goes ahead without one. It is made before the mutex is taken,
+  // because it waits for the kit's signalling thread.
+  std::shared_ptr<PeerConnectionManager> capability;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    capability = capability_connection_;
+  }
+  const std::string capability_offer =
+      capability ? capability->OnRequestOffer(false, false) : std::string();
+  if (superseded()) {
+    RTC_LOG(LS_INFO) << kName << " left while the offer was made.";
+    return;
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     user_data_ = user_data;
-    // The capability offer is optional: without a peer-connection factory
-    // the join goes ahead without one.
-    std::string capability_offer;
-    if (capability_connection_)
-      capability_offer = capability_connection_->OnRequestOffer(false, false);
     if (signal_session_) {
       signal_session_->Join(NodesOf(auth.servers), access_token_, user_data,
                             capability_offer);

@@ -1,10 +1,13 @@
 #include "src/rtc/peer_connection_manager.h"
 
-#include <chrono>
 #include <utility>
 
 #include "rtc_base/logging.h"
+#include "rtc_base/ref_counted_object.h"
+#include "src/common/peer_connection_callback.h"
+#include "src/common/sdp_log_redaction.h"
 #include "src/common/user_track_record_callback.h"
+#include "src/rtc/description_calls.h"
 
 namespace zelvo {
 namespace {
@@ -23,18 +26,49 @@ void ReplaceAll(std::string* text,
 
 }  // namespace
 
+// The statistics callback that the kit holds by reference count. A report
+// that arrives after the manager has gone finds no target and is dropped.
+class PeerConnectionManager::StatsRelay
+    : public webrtc::RTCStatsCollectorCallback {
+ public:
+  explicit StatsRelay(PeerConnectionManager* target) : target_(target) {}
+
+  void OnStatsDelivered(
+      const rtc::scoped_refptr<const webrtc::RTCStatsReport>& report) override {
+    // Held through the delivery so that Detach waits for it: the manager
+    // is not destroyed under a running delivery.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (target_)
+      target_->OnStatsDelivered(report);
+  }
+
+  void Detach() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    target_ = nullptr;
+  }
+
+ protected:
+  ~StatsRelay() override = default;
+
+ private:
+  std::mutex mutex_;
+  PeerConnectionManager* target_;
+};
+
 PeerConnectionManager::PeerConnectionManager(
     rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory,
     IUserTrackRecordCallback* track_records,
     bool is_publish)
     : peer_connection_factory_ptr_(std::move(factory)),
       track_record_ptr_(track_records),
-      is_publish_(is_publish) {}
+      is_publish_(is_publish),
+      stats_relay_(new rtc::RefCountedObject<StatsRelay>(this)) {}
 
 PeerConnectionManager::~PeerConnectionManager() {
+  stats_relay_->Detach();
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> connection;
   {
-    std::lock_guard<std::mutex> lock(sdp_mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     connection = std::move(peer_connection_ptr_);
   }
   // Closing first means the kit calls no observer of this object any more.
@@ -45,18 +79,9 @@ PeerConnectionManager::~PeerConnectionManager() {
   peer_connection_factory_ptr_ = nullptr;
 }
 
-void PeerConnectionManager::AddRef() const {
-  ref_count_.fetch_add(1);
-}
-
-rtc::RefCountReleaseStatus PeerConnectionManager::Release() const {
-  return ref_count_.fetch_sub(1) > 1
-             ? rtc::RefCountReleaseStatus::kOtherRefsRemained
-             : rtc::RefCountReleaseStatus::kDroppedLastRef;
-}
-
 void PeerConnectionManager::SetPeerConnectionCallback(
     IPeerConnectionCallback* callback) {
+  std::lock_guard<std::mutex> lock(callback_mutex_);
   pc_callback_ptr_ = callback;
 }
 
@@ -64,32 +89,15 @@ void PeerConnectionManager::SetTransportPolicy(int policy) {
   transport_policy_ = policy;
 }
 
-uint64_t PeerConnectionManager::NotificationCount() {
-  std::lock_guard<std::mutex> lock(sdp_mutex_);
-  return notifications_;
-}
-
-void PeerConnectionManager::WaitForNotification(uint64_t seen) {
-  std::unique_lock<std::mutex> lock(sdp_mutex_);
-  sdp_cond_.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                     [&] { return notifications_ != seen; });
-}
-
-void PeerConnectionManager::Notify() {
-  std::lock_guard<std::mutex> lock(sdp_mutex_);
-  ++notifications_;
-  sdp_cond_.notify_one();
-}
-
 rtc::scoped_refptr<webrtc::PeerConnectionInterface>
 PeerConnectionManager::GetPeerConnection() {
-  std::lock_guard<std::mutex> lock(sdp_mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   return peer_connection_ptr_;
 }
 
 rtc::scoped_refptr<webrtc::MediaStreamInterface>
 PeerConnectionManager::media_stream() {
-  std::lock_guard<std::mutex> lock(sdp_mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   return media_stream_ptr_;
 }
 
@@ -126,7 +134,7 @@ int PeerConnectionManager::CreatePeerConnection(bool force) {
   }
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> replaced;
   {
-    std::lock_guard<std::mutex> lock(sdp_mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     replaced = std::move(peer_connection_ptr_);
     peer_connection_ptr_ = connection;
     if (is_publish_ && connection)
@@ -159,7 +167,7 @@ void PeerConnectionManager::OnDeletePeerConnection() {
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> connection;
   rtc::scoped_refptr<webrtc::MediaStreamInterface> stream;
   {
-    std::lock_guard<std::mutex> lock(sdp_mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     connection = std::move(peer_connection_ptr_);
     stream = media_stream_ptr_;
   }
@@ -172,7 +180,7 @@ void PeerConnectionManager::OnDeletePeerConnection() {
 }
 
 bool PeerConnectionManager::HasLocalSdp() {
-  std::lock_guard<std::mutex> lock(sdp_mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   return !local_sdp_.empty();
 }
 
@@ -183,8 +191,7 @@ std::string PeerConnectionManager::RequestDescription(bool offer,
                            : "zelvo::PeerConnectionManager::OnRequestAnswer";
   if (CreatePeerConnection(false) == kCreateFailed) {
     RTC_LOG(LS_ERROR) << name << " create Peer Connection failed!";
-    std::lock_guard<std::mutex> lock(sdp_mutex_);
-    return local_sdp_;
+    return std::string();
   }
   webrtc::PeerConnectionInterface::RTCOfferAnswerOptions options;
   options.offer_to_receive_video = 1;
@@ -198,21 +205,43 @@ std::string PeerConnectionManager::RequestDescription(bool offer,
 
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> connection =
       GetPeerConnection();
-  const uint64_t seen = NotificationCount();
-  if (connection) {
-    if (offer)
-      connection->CreateOffer(this, options);
-    else
-      connection->CreateAnswer(this, options);
-  }
-  WaitForNotification(seen);
+  if (!connection)
+    return std::string();  // deleted by another thread meanwhile
 
-  std::lock_guard<std::mutex> lock(sdp_mutex_);
+  rtc::scoped_refptr<CreateDescriptionCall> create =
+      CreateDescriptionCall::Create();
+  if (offer)
+    connection->CreateOffer(create.get(), options);
+  else
+    connection->CreateAnswer(create.get(), options);
+  std::string error;
+  std::unique_ptr<webrtc::SessionDescriptionInterface> description =
+      create->Wait(kit_wait_ms_, &error);
+  if (!description) {
+    RTC_LOG(LS_ERROR) << name << " create offer failed. error str:" << error;
+    return std::string();
+  }
+  std::string text;
+  if (!description->ToString(&text)) {
+    RTC_LOG(LS_ERROR) << name << " offer or answer sdp to string failed.";
+    return std::string();
+  }
+
+  rtc::scoped_refptr<SetDescriptionCall> set = SetDescriptionCall::Create();
+  connection->SetLocalDescription(set.get(), description.release());
+  if (!set->Wait(kit_wait_ms_, &error)) {
+    RTC_LOG(LS_ERROR) << name << " create offer failed. error str:" << error;
+    return std::string();
+  }
+  RTC_LOG(LS_INFO) << name << " set offer or answer sdp success!";
+
   // Only the copy that goes to the server says "sendonly"; the description
   // the kit applied keeps its own text.
   if (offer)
-    ReplaceAll(&local_sdp_, "recvonly", "sendonly");
-  return local_sdp_;
+    ReplaceAll(&text, "recvonly", "sendonly");
+  std::lock_guard<std::mutex> lock(mutex_);
+  local_sdp_ = text;
+  return text;
 }
 
 std::string PeerConnectionManager::OnRequestOffer(bool ice_restart,
@@ -227,38 +256,37 @@ std::string PeerConnectionManager::OnRequestAnswer(bool ice_restart) {
 bool PeerConnectionManager::SetRemoteSdp(bool offer, const std::string& sdp) {
   const char* name = offer ? "zelvo::PeerConnectionManager::OnSetOfferSdp"
                            : "zelvo::PeerConnectionManager::OnSetAnswerSdp";
-  RTC_LOG(LS_INFO) << name << " sdp str:" << sdp;
-  webrtc::SdpParseError error;
+  RTC_LOG(LS_INFO) << name << " sdp str:" << RedactSdp(sdp);
+  webrtc::SdpParseError parse_error;
   std::unique_ptr<webrtc::SessionDescriptionInterface> description(
       webrtc::CreateSessionDescription(offer ? "offer" : "answer", sdp,
-                                       &error));
+                                       &parse_error));
   if (!description) {
     RTC_LOG(LS_ERROR) << name
                       << (offer ? " createSessionDescription(offer) failed. "
                                   "error line:"
                                 : " create answer failed. error line:")
-                      << error.line << ", error desc:" << error.description;
+                      << RedactSdp(parse_error.line)
+                      << ", error desc:" << parse_error.description;
     return false;
   }
-  if (offer) {
-    RTC_LOG(LS_INFO) << name
-                     << " CreateSessionDescription(offer) success! flag:"
-                     << (set_sdp_success_ ? 1 : 0);
-  }
-  set_sdp_success_ = false;
+  if (offer)
+    RTC_LOG(LS_INFO) << name << " CreateSessionDescription(offer) success!";
 
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> connection =
       GetPeerConnection();
-  if (!connection)
+  if (!connection) {
+    RTC_LOG(LS_ERROR) << name << " setRemoteDescription failed!";
     return false;
-  const uint64_t seen = NotificationCount();
-  connection->SetRemoteDescription(this, description.release());
-  WaitForNotification(seen);
-  if (set_sdp_success_) {
+  }
+  rtc::scoped_refptr<SetDescriptionCall> set = SetDescriptionCall::Create();
+  connection->SetRemoteDescription(set.get(), description.release());
+  std::string error;
+  if (set->Wait(kit_wait_ms_, &error)) {
     RTC_LOG(LS_INFO) << name << " setRemoteDescription success!";
     return true;
   }
-  RTC_LOG(LS_ERROR) << name << " setRemoteDescription failed!";
+  RTC_LOG(LS_ERROR) << name << " setRemoteDescription failed! " << error;
   return false;
 }
 
@@ -270,8 +298,10 @@ bool PeerConnectionManager::OnSetAnswerSdp(const std::string& sdp) {
   return SetRemoteSdp(false, sdp);
 }
 
+// The capability connection carries no tracks; the publishing and subscribing
+// connections override these.
 int PeerConnectionManager::OnCreateSourceTrack(const std::string& local_id) {
-  return 0;
+  return kCreateFailed;
 }
 
 void PeerConnectionManager::OnRemoveSourceTrack(const std::string& local_id) {}
@@ -290,61 +320,26 @@ void PeerConnectionManager::OnRequestStats() {
       track_record_ptr_->IsTrackRecordsEmpty(is_publish_ ? kLocalRecords
                                                          : kRemoteRecords))
     return;
-  connection->GetStats(this);
-}
-
-void PeerConnectionManager::OnSuccess(
-    webrtc::SessionDescriptionInterface* desc) {
-  constexpr char kName[] = "zelvo::PeerConnectionManager::OnSuccess";
-  RTC_LOG(LS_INFO) << kName;
-  std::unique_ptr<webrtc::SessionDescriptionInterface> owned(desc);
-  {
-    std::lock_guard<std::mutex> lock(sdp_mutex_);
-    local_sdp_.clear();
-    if (!owned || !owned->ToString(&local_sdp_))
-      RTC_LOG(LS_ERROR) << kName << " offer or answer sdp to string failed.";
-  }
-  rtc::scoped_refptr<webrtc::PeerConnectionInterface> connection =
-      GetPeerConnection();
-  if (connection && owned)
-    connection->SetLocalDescription(this, owned.release());
-  Notify();
-}
-
-void PeerConnectionManager::OnSuccess() {
-  RTC_LOG(LS_INFO) << "zelvo::PeerConnectionManager::OnSuccess set offer or "
-                      "answer sdp success!";
-  set_sdp_success_ = true;
-  Notify();
-}
-
-void PeerConnectionManager::OnFailure(const std::string& error) {
-  RTC_LOG(LS_ERROR) << "zelvo::PeerConnectionManager::OnFailure create offer "
-                       "failed. error str:"
-                    << error;
-  set_sdp_success_ = false;
-  Notify();
+  connection->GetStats(stats_relay_.get());
 }
 
 void PeerConnectionManager::OnIceConnectionChange(
     webrtc::PeerConnectionInterface::IceConnectionState state) {
-  // Not a description outcome: a set operation that is waiting keeps
-  // waiting for its own result (the kit reports ICE changes while it applies
-  // a remote description).
   ice_connection_state_ = state;
+  WithCallback([state](IPeerConnectionCallback* callback) {
+    callback->OnIceConnectionChangeNotify(static_cast<int>(state));
+  });
 }
 
 void PeerConnectionManager::OnStatsDelivered(
     const rtc::scoped_refptr<const webrtc::RTCStatsReport>& report) {
-  {
-    std::lock_guard<std::mutex> lock(sdp_mutex_);
-    last_stats_report_ = report;
-  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  last_stats_report_ = report;
 }
 
 rtc::scoped_refptr<const webrtc::RTCStatsReport>
 PeerConnectionManager::last_stats_report() {
-  std::lock_guard<std::mutex> lock(sdp_mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   return last_stats_report_;
 }
 

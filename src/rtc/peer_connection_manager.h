@@ -2,7 +2,6 @@
 #define SRC_RTC_PEER_CONNECTION_MANAGER_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -19,23 +18,26 @@ class IPeerConnectionCallback;
 class IUserTrackRecordCallback;
 
 // One peer connection of the kit, with its asynchronous offer/answer
-// machinery turned into blocking calls for a signalling manager. Each
-// blocking hand-off is one wait of at most 100 ms, ended early by the
-// outcome of a description request or set.
+// machinery turned into blocking calls for a signalling manager. Every kit
+// operation gets its own reference-counted observer with its own outcome
+// (see description_calls.h), and the caller waits on that one for at most
+// kKitWaitMs: a late or failed step is reported as a failure, never as the
+// outcome of an earlier call.
 //
 // ISignalCallback operations run on the manager's thread ("signal-publish",
-// "signal-subscribe", or "ZVSignalEngine" for the capability offer); the
-// kit's observer callbacks run on its signalling thread. The kit holds this
-// object by reference count, but the count never deletes it: it lives by the
-// room manager's shared pointer.
-class PeerConnectionManager : public webrtc::CreateSessionDescriptionObserver,
-                              public webrtc::PeerConnectionObserver,
-                              public webrtc::SetSessionDescriptionObserver,
-                              public webrtc::RTCStatsCollectorCallback,
+// "signal-subscribe", or "ZVSignalEngine" for the capability offer), never on
+// the kit's signalling thread, and hold no lock while they wait. The kit's
+// PeerConnectionObserver callbacks run on its signalling thread. The object
+// lives by the room manager's shared pointer; the kit only holds it as the
+// connection's (non-owning) observer and closes the connection before it
+// goes.
+class PeerConnectionManager : public webrtc::PeerConnectionObserver,
                               public ISignalCallback {
  public:
   static constexpr int kCreateFailed = static_cast<int>(0xF0000001);
-  static constexpr int kWaitMs = 100;
+  // Long enough for a loaded machine: a kit step takes milliseconds, but a
+  // test machine running many processes may starve the signalling thread.
+  static constexpr int kKitWaitMs = 5000;
 
   PeerConnectionManager(
       rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory,
@@ -43,15 +45,9 @@ class PeerConnectionManager : public webrtc::CreateSessionDescriptionObserver,
       bool is_publish);
   ~PeerConnectionManager() override;
 
-  // rtc::RefCountInterface, for every kit base.
-  void AddRef() const override;
-  rtc::RefCountReleaseStatus Release() const override;
-
-  // webrtc::CreateSessionDescriptionObserver (the string OnFailure serves
-  // both description observers).
-  void OnSuccess(webrtc::SessionDescriptionInterface* desc) override;
-  void OnFailure(const std::string& error) override;
-
+  // Installs (or, with null, removes) the signalling manager's callback.
+  // Returns only when no call into the previous callback is running, so the
+  // previous one may be released right after.
   virtual void SetPeerConnectionCallback(IPeerConnectionCallback* callback);
   virtual void SetTransportPolicy(int policy);
 
@@ -59,6 +55,8 @@ class PeerConnectionManager : public webrtc::CreateSessionDescriptionObserver,
   int CreatePeerConnection(bool force) override;
   void OnDeletePeerConnection() override;
   bool HasLocalSdp() override;
+  // The local description text, or empty when the kit did not make and
+  // apply one within kKitWaitMs.
   std::string OnRequestOffer(bool ice_restart, bool multi_stream) override;
   std::string OnRequestAnswer(bool ice_restart) override;
   bool OnSetOfferSdp(const std::string& sdp) override;
@@ -69,59 +67,62 @@ class PeerConnectionManager : public webrtc::CreateSessionDescriptionObserver,
   void OnRequestStats() override;
   int OnUpdateSourceTrackParameters(const std::string& local_id) override;
 
-  // webrtc::SetSessionDescriptionObserver.
-  void OnSuccess() override;
-
   // webrtc::PeerConnectionObserver.
   void OnIceConnectionChange(
       webrtc::PeerConnectionInterface::IceConnectionState state) override;
 
-  // webrtc::RTCStatsCollectorCallback.
-  void OnStatsDelivered(
-      const rtc::scoped_refptr<const webrtc::RTCStatsReport>& report) override;
+  // A statistics report of this connection, on the kit's signalling thread.
+  virtual void OnStatsDelivered(
+      const rtc::scoped_refptr<const webrtc::RTCStatsReport>& report);
 
   // A new reference to the kit's connection, or null.
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> GetPeerConnection();
 
   int ice_connection_state() const { return ice_connection_state_; }
+  void set_kit_wait_ms_for_testing(int wait_ms) { kit_wait_ms_ = wait_ms; }
   // The last statistics report delivered, or null.
   rtc::scoped_refptr<const webrtc::RTCStatsReport> last_stats_report();
 
  protected:
-  IPeerConnectionCallback* peer_connection_callback() const {
-    return pc_callback_ptr_;
-  }
+  class StatsRelay;
+
   IUserTrackRecordCallback* track_records() const { return track_record_ptr_; }
   bool is_publish() const { return is_publish_; }
   rtc::scoped_refptr<webrtc::MediaStreamInterface> media_stream();
 
+  // Runs `call` with the signalling manager's callback when one is set; the
+  // callback cannot be removed while `call` runs.
+  template <typename Call>
+  void WithCallback(Call call) {
+    std::lock_guard<std::mutex> lock(callback_mutex_);
+    if (pc_callback_ptr_)
+      call(pc_callback_ptr_);
+  }
+
  private:
-  // The count of description outcomes before a kit call;
-  // WaitForNotification then waits until it moves or 100 ms pass, so an
-  // outcome that comes before the wait starts is not missed.
-  uint64_t NotificationCount();
-  void WaitForNotification(uint64_t seen);
-  void Notify();
   std::string RequestDescription(bool offer, bool ice_restart, int layers);
   bool SetRemoteSdp(bool offer, const std::string& sdp);
 
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>
       peer_connection_factory_ptr_;
-  rtc::scoped_refptr<webrtc::MediaStreamInterface> media_stream_ptr_;
-  std::atomic<IPeerConnectionCallback*> pc_callback_ptr_{nullptr};
+  // Held while a call into the callback runs (see SetPeerConnectionCallback).
+  std::mutex callback_mutex_;
+  IPeerConnectionCallback* pc_callback_ptr_ = nullptr;  // callback_mutex_
   IUserTrackRecordCallback* const track_record_ptr_;
+  // Guards the connection, the stream, the local text and the last report;
+  // never held across a kit call.
+  std::mutex mutex_;
   rtc::scoped_refptr<webrtc::PeerConnectionInterface> peer_connection_ptr_;
-  mutable std::atomic<int32_t> ref_count_{0};
+  rtc::scoped_refptr<webrtc::MediaStreamInterface> media_stream_ptr_;
   std::string local_sdp_;
-  std::mutex sdp_mutex_;
-  std::condition_variable sdp_cond_;
-  uint64_t notifications_ = 0;
-  std::atomic<bool> set_sdp_success_{false};
+  rtc::scoped_refptr<const webrtc::RTCStatsReport> last_stats_report_;
   const bool is_publish_;
   std::atomic<int32_t> transport_policy_{0};
+  std::atomic<int> kit_wait_ms_{kKitWaitMs};
   std::atomic<int32_t> ice_connection_state_{
       webrtc::PeerConnectionInterface::kIceConnectionClosed};
-  rtc::scoped_refptr<const webrtc::RTCStatsReport> last_stats_report_;
+  // The statistics callback the kit holds; detached by the destructor.
+  rtc::scoped_refptr<StatsRelay> stats_relay_;
 };
 
 }  // namespace zelvo

@@ -165,17 +165,22 @@ const char* SignalManager::IceStateName(int state) {
   return state >= 0 && state <= 7 ? kNames[state] : "";
 }
 
-std::string SignalManager::CreateOfferAnswerSdp() {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
-  if (peer_connection_) {
-    if (publisher_) {
-      // The answer is set against an offer of our own.
-      if (!peer_connection_->HasLocalSdp())
-        peer_connection_->OnRequestOffer(false, false);
-    } else {
-      peer_connection_->CreatePeerConnection(false);
-    }
+void SignalManager::PrepareConnectionForSdp() {
+  // Outside `lock_`: these calls wait for the kit's signalling thread.
+  if (!peer_connection_)
+    return;
+  if (publisher_) {
+    // The answer is set against an offer of our own.
+    if (!peer_connection_->HasLocalSdp())
+      peer_connection_->OnRequestOffer(false, false);
+  } else {
+    peer_connection_->CreatePeerConnection(false);
   }
+}
+
+std::string SignalManager::CreateOfferAnswerSdp() {
+  PrepareConnectionForSdp();
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   SdpSynthesisInput input{publisher_, rtpcaps_, ice_parameters_,
                           ice_candidates_, dtls_parameters_};
   std::string sdp = SdpSynthesis::CreateOfferAnswerSdp(input);
@@ -184,7 +189,6 @@ std::string SignalManager::CreateOfferAnswerSdp() {
 }
 
 std::string SignalManager::CreateOffer() {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
   std::vector<RemoteTrackSdpRecord> tracks;
   if (records_) {
     for (const auto& entry : records_->GetTrackRecords(kRemoteRecords)) {
@@ -201,6 +205,7 @@ std::string SignalManager::CreateOffer() {
   }
   if (peer_connection_)
     peer_connection_->CreatePeerConnection(false);
+  std::lock_guard<std::recursive_mutex> lock(lock_);
   SdpSynthesisInput input{publisher_, rtpcaps_, ice_parameters_,
                           ice_candidates_, dtls_parameters_};
   std::string sdp = SdpSynthesis::CreateOffer(input, tracks);

@@ -84,7 +84,8 @@ class SignalManager : public ISignalInterface::SignalListener,
   virtual bool StartThread(const std::string& name);
   virtual void StopThread();
 
-  // The remote SDP made from the server's parameters, under the lock.
+  // The remote SDP made from the server's parameters (under the lock; the
+  // peer connection is readied before the lock is taken).
   std::string CreateOffer();
   std::string CreateOfferAnswerSdp();
 
@@ -95,6 +96,9 @@ class SignalManager : public ISignalInterface::SignalListener,
   void OnMessage(rtc::Message* msg) override {}
 
  protected:
+  // What a synthesised answer or offer needs of the peer connection first.
+  void PrepareConnectionForSdp();
+
   std::unique_ptr<rtc::Thread> thread_;
   rtc::Event event0_;
   rtc::Event event1_;

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "rtc_base/event.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/ref_counted_object.h"
 #include "rtc_base/thread.h"
+#include "src/common/peer_connection_callback.h"
 #include "src/common/user_track_record_callback.h"
 
 namespace zelvo {
@@ -53,6 +55,7 @@ struct Behaviour {
   bool respond = true;
   bool fail = false;
   int delay_ms = 0;
+  std::string sdp = kOfferSdp;
 };
 
 class FakePeerConnection : public PeerConnectionInterface {
@@ -86,20 +89,25 @@ class FakePeerConnection : public PeerConnectionInterface {
     last_layers = options.num_simulcast_layers;
     Describe(observer);
   }
-  void SetLocalDescription(webrtc::SetSessionDescriptionObserver*,
+  void SetLocalDescription(webrtc::SetSessionDescriptionObserver* observer,
                            webrtc::SessionDescriptionInterface* desc) override {
     delete desc;
+    ++local_sets;
+    rtc::scoped_refptr<webrtc::SetSessionDescriptionObserver> ref(observer);
+    signaling_->PostTask([ref] { ref->OnSuccess(); });
   }
   void SetRemoteDescription(
       webrtc::SetSessionDescriptionObserver* observer,
       webrtc::SessionDescriptionInterface* desc) override {
     delete desc;
     ++remote_sets;
-    Respond([observer](bool fail) {
+    // Held the way the kit holds it: by reference, until the task ran.
+    rtc::scoped_refptr<webrtc::SetSessionDescriptionObserver> ref(observer);
+    Respond([ref](bool fail) {
       if (fail)
-        observer->OnFailure(std::string("refused"));
+        ref->OnFailure(std::string("refused"));
       else
-        observer->OnSuccess();
+        ref->OnSuccess();
     });
   }
   std::unique_ptr<webrtc::SessionDescriptionInterface> local_description_copy()
@@ -121,18 +129,20 @@ class FakePeerConnection : public PeerConnectionInterface {
   std::atomic<int> streams_removed{0};
   std::atomic<int> stats_calls{0};
   std::atomic<int> remote_sets{0};
+  std::atomic<int> local_sets{0};
   std::atomic<int> closes{0};
   std::atomic<int> last_layers{0};
 
  private:
   void Describe(webrtc::CreateSessionDescriptionObserver* observer) {
-    Respond([observer](bool fail) {
+    rtc::scoped_refptr<webrtc::CreateSessionDescriptionObserver> ref(observer);
+    const std::string sdp = behaviour_->sdp;
+    Respond([ref, sdp](bool fail) {
       if (fail) {
-        observer->OnFailure(std::string("no codecs"));
+        ref->OnFailure(std::string("no codecs"));
         return;
       }
-      observer->OnSuccess(
-          webrtc::CreateSessionDescription("offer", kOfferSdp, nullptr));
+      ref->OnSuccess(webrtc::CreateSessionDescription("offer", sdp, nullptr));
     });
   }
   template <typename Fn>
@@ -140,9 +150,20 @@ class FakePeerConnection : public PeerConnectionInterface {
     if (!behaviour_->respond)
       return;
     const bool fail = behaviour_->fail;
-    signaling_->PostDelayedTask([fn, fail] { fn(fail); }, behaviour_->delay_ms);
+    std::atomic<int>* delivered = &delivered_;
+    signaling_->PostDelayedTask(
+        [fn, fail, delivered] {
+          fn(fail);
+          ++*delivered;
+        },
+        behaviour_->delay_ms);
   }
 
+ public:
+  // Outcomes handed to an observer so far.
+  std::atomic<int> delivered_{0};
+
+ private:
   rtc::Thread* const signaling_;
   const Behaviour* const behaviour_;
 };
@@ -253,19 +274,41 @@ TEST_F(PeerConnectionManagerTest, OfferIsMungedAndTheConnectionReused) {
   EXPECT_EQ(2u, factory_->connections.size());
 }
 
-TEST_F(PeerConnectionManagerTest, LateOrFailedDescriptionsKeepThePreviousText) {
+// Each request waits for its own outcome: a late, failed or missing one is a
+// failure of that request and never gives the text of an earlier one.
+TEST_F(PeerConnectionManagerTest, EachRequestReportsItsOwnOutcome) {
   PeerConnectionManager& manager = Make(false);
-  behaviour_.respond = false;
-  EXPECT_EQ("", manager.OnRequestOffer(false, false));  // times out
-  behaviour_.respond = true;
-  const std::string offer = manager.OnRequestOffer(false, false);
-  ASSERT_FALSE(offer.empty());
+  manager.set_kit_wait_ms_for_testing(100);
+  const std::string first = manager.OnRequestOffer(false, false);
+  ASSERT_FALSE(first.empty());
+
   behaviour_.fail = true;
-  EXPECT_EQ(offer, manager.OnRequestAnswer(false));
+  EXPECT_EQ("", manager.OnRequestAnswer(false));
+  behaviour_ = Behaviour();
+  behaviour_.respond = false;
+  EXPECT_EQ("", manager.OnRequestOffer(false, false));
+
+  // A late answer arrives after its caller gave up; the next request,
+  // answered in time with other text, gets its own text.
+  behaviour_ = Behaviour();
+  behaviour_.delay_ms = 300;
+  const int delivered = factory_->last->delivered_;
+  EXPECT_EQ("", manager.OnRequestOffer(false, false));
+  behaviour_ = Behaviour();
+  std::string second = kOfferSdp;
+  second.replace(second.find("o=- 1 2"), 7, "o=- 1 3");
+  behaviour_.sdp = second;
+  const std::string text = manager.OnRequestOffer(false, false);
+  EXPECT_NE(std::string::npos, text.find("o=- 1 3")) << text;
+  for (int i = 0; i < 200 && factory_->last->delivered_ < delivered + 2; ++i)
+    rtc::Event().Wait(5);
+  // The late description was never applied.
+  EXPECT_EQ(2, factory_->last->local_sets.load());
 }
 
 TEST_F(PeerConnectionManagerTest, RemoteDescriptions) {
   PeerConnectionManager& manager = Make(false);
+  manager.set_kit_wait_ms_for_testing(100);
   // Without a connection: parsed, then refused without a kit call.
   EXPECT_FALSE(manager.OnSetOfferSdp(kOfferSdp));
   ASSERT_EQ(0, manager.CreatePeerConnection(false));
@@ -282,6 +325,7 @@ TEST_F(PeerConnectionManagerTest, RemoteDescriptions) {
       {{true, true, 0}, true, kOfferSdp, false, 1},
       {{false, false, 0}, true, kOfferSdp, false, 1},    // never confirmed
       {{true, false, 300}, false, kOfferSdp, false, 1},  // confirmed too late
+      {{true, false, 0}, false, kOfferSdp, true, 1},     // not the late one's
       {{true, false, 0}, false, "not sdp", false, 0},
   };
   for (const Case& c : cases) {
@@ -292,6 +336,43 @@ TEST_F(PeerConnectionManagerTest, RemoteDescriptions) {
     EXPECT_EQ(c.expected, result) << c.sdp.size() << " " << c.offer;
     EXPECT_EQ(c.kit_calls, connection->remote_sets - before);
   }
+}
+
+// The kit holds each observer by reference: an outcome delivered after the
+// manager has gone touches nothing of it (ASan checks).
+TEST_F(PeerConnectionManagerTest, LateOutcomeAfterTheManagerWent) {
+  PeerConnectionManager& manager = Make(false);
+  manager.set_kit_wait_ms_for_testing(20);
+  ASSERT_EQ(0, manager.CreatePeerConnection(false));
+  rtc::scoped_refptr<FakePeerConnection> connection = factory_->last;
+  behaviour_.delay_ms = 150;
+  EXPECT_EQ("", manager.OnRequestOffer(false, false));
+  EXPECT_FALSE(manager.OnSetOfferSdp(kOfferSdp));
+  manager_.reset();
+  for (int i = 0; i < 400 && connection->delivered_ < 2; ++i)
+    rtc::Event().Wait(5);
+  EXPECT_EQ(2, connection->delivered_.load());
+}
+
+class RecordingCallback : public IPeerConnectionCallback {
+ public:
+  void OnIceConnectionChangeNotify(int state) override {
+    states.push_back(state);
+  }
+  std::vector<int> states;
+};
+
+TEST_F(PeerConnectionManagerTest, IceStatesReachTheCallbackWhileItIsSet) {
+  PeerConnectionManager& manager = Make(false);
+  RecordingCallback callback;
+  manager.SetPeerConnectionCallback(&callback);
+  manager.OnIceConnectionChange(PeerConnectionInterface::kIceConnectionFailed);
+  manager.SetPeerConnectionCallback(nullptr);
+  manager.OnIceConnectionChange(
+      PeerConnectionInterface::kIceConnectionDisconnected);
+  EXPECT_EQ(std::vector<int>({4}), callback.states);
+  EXPECT_EQ(PeerConnectionInterface::kIceConnectionDisconnected,
+            manager.ice_connection_state());
 }
 
 TEST_F(PeerConnectionManagerTest, CreationPolicyStreamAndStats) {
