@@ -2,12 +2,12 @@
 
 #include <httplib.h>
 #include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 
 #include <cstdlib>
 #include <utility>
 
 #include "rtc_base/logging.h"
+#include "src/common/tls_trust_store.h"
 
 namespace zelvo {
 
@@ -43,19 +43,6 @@ void SplitEndpoint(const std::string& endpoint, std::string* host, int* port) {
                         << endpoint;
 }
 
-// The system's roots, plus the extra CA file when one is set.
-X509_STORE* MakeTrustStore(const std::string& ca_file) {
-  X509_STORE* store = X509_STORE_new();
-  if (!store)
-    return nullptr;
-  X509_STORE_set_default_paths(store);
-  if (!ca_file.empty() && X509_STORE_load_file(store, ca_file.c_str()) != 1) {
-    RTC_LOG(LS_WARNING) << "zelvo::QosUploader::Post cannot load CA file "
-                        << ca_file;
-  }
-  return store;
-}
-
 }  // namespace
 
 QosUploader::QosUploader(const std::string& endpoint, std::string ca_file)
@@ -63,20 +50,13 @@ QosUploader::QosUploader(const std::string& endpoint, std::string ca_file)
   SplitEndpoint(endpoint, &host_, &port_);
 }
 
-QosUploader::~QosUploader() {
-  X509_STORE_free(trust_store_);
-}
+QosUploader::~QosUploader() = default;
 
 QosUploadResult QosUploader::Post(const std::string& report) const {
-  std::call_once(trust_store_once_,
-                 [this] { trust_store_ = MakeTrustStore(ca_file_); });
   QosUploadResult result;
   httplib::SSLClient client(host_, port_);
   client.set_connection_timeout(kConnectTimeoutSeconds, 0);
-  client.enable_server_certificate_verification(true);
-  // The client takes one reference.
-  if (trust_store_ && X509_STORE_up_ref(trust_store_) == 1)
-    client.set_ca_cert_store(trust_store_);
+  TlsTrustStore::Configure(&client, ca_file_);
   client.set_compress(true);
   httplib::Result response = client.Post(kPath, report, kContentType);
   if (!response) {

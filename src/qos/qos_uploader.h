@@ -1,10 +1,7 @@
 #ifndef SRC_QOS_QOS_UPLOADER_H_
 #define SRC_QOS_QOS_UPLOADER_H_
 
-#include <mutex>
 #include <string>
-
-typedef struct x509_store_st X509_STORE;
 
 namespace zelvo {
 
@@ -41,9 +38,6 @@ class QosUploader {
   std::string host_;
   int port_ = kDefaultPort;
   const std::string ca_file_;
-  // Loaded once, on the first upload, and shared by every connection.
-  mutable std::once_flag trust_store_once_;
-  mutable X509_STORE* trust_store_ = nullptr;
 };
 
 }  // namespace zelvo

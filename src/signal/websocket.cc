@@ -12,6 +12,7 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/settings.h"
+#include "src/common/tls_trust_store.h"
 #include "src/signal/log_redaction.h"
 #include "src/signal/lws_context_gate.h"
 
@@ -430,12 +431,9 @@ SSL_CTX* CWebSocket::NewClientSslContext() {
   // The chain is checked against the system's anchors and the configured
   // CA file; the library checks the name against the URL's host.
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-  SSL_CTX_set_default_verify_paths(ctx);
-  const std::string& ca_file = Settings::Get().ca_file;
-  if (!ca_file.empty() &&
-      SSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr) != 1) {
+  if (!TlsTrustStore::UseIn(ctx, Settings::Get().ca_file)) {
     RTC_LOG(LS_ERROR) << "zelvo::CWebSocket::NewClientSslContext " << Prefix()
-                      << "cannot load CA file " << ca_file;
+                      << "no trust store";
   }
   return ctx;
 }
