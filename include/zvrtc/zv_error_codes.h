@@ -20,6 +20,9 @@ constexpr int kZVErrorRecordingDevice = 23006;
 constexpr int kZVErrorPlaybackDevice = 23008;
 constexpr int kZVErrorNotInRtcMode = 24006;
 constexpr int kZVErrorRoleNotAllowed = 24007;
+// The room service's certificate failed chain or host-name verification
+// (the message says why); the join is not retried.
+constexpr int kZVErrorServerUntrusted = 10061;
 // ZVRTC::SetLogFile without a file name.
 constexpr int kZVErrorEmptyFileName = static_cast<int>(0xF0000002u);
 

@@ -34,6 +34,11 @@ class ZVRTC_API ZVRTCEventListener {
   ~ZVRTCEventListener() = default;
 };
 
+// Called on the library's engine thread "ZVSignalEngine", one callback at a
+// time and in the order of the events, never while the library holds a lock.
+// A callback may call any operation of the client, and may destroy the client
+// itself (ZVRTC::DestroyClient); callbacks still queued are then dropped. A
+// callback that blocks holds back every later one.
 class ZVRTC_API ZVClientEventListener {
  public:
   // `info` is set with kDisconnected only.

@@ -12,6 +12,7 @@
 #include "src/room/room_token.h"
 #include "src/rtc/peer_connection_manager.h"
 #include "src/signal/signal_node.h"
+#include "zvrtc/zv_error_codes.h"
 
 namespace zelvo {
 namespace {
@@ -50,17 +51,22 @@ RoomManager::~RoomManager() {
   RTC_LOG(LS_INFO) << "zelvo::RoomManager::~RoomManager +";
   auto_rejoin_ = false;
   left_ = true;
-  // Wake a rejoin wait and end the auth job's retries, then stop the engine
-  // queue: its running job ends and queued ones are dropped. Only then is the
+  // Wake a rejoin wait, then stop the engine queue: its running job ends and
+  // queued ones (an auth retry among them) are dropped. Only then is the
   // session released, so no job runs into a released session.
   leave_event_.Set();
-  stop_event_.Set();
+  // Jobs still queued find this flag cleared and run nothing, also when the
+  // queue outlives this object.
+  *alive_ = false;
   std::shared_ptr<rtc::TaskQueue> engine;
   {
     std::lock_guard<std::mutex> lock(engine_mutex_);
     engine = std::move(signal_engine_);
   }
-  engine.reset();
+  if (engine && engine->IsCurrent())
+    RetireEngineQueue(std::move(engine));
+  else
+    engine.reset();
 
   capability_connection_.reset();
   pc_factory_ = nullptr;
@@ -148,13 +154,26 @@ std::string RoomManager::user_id() {
 // Posting.
 
 void RoomManager::Post(std::function<void()> job, uint32_t delay_ms) {
+  auto guarded = [alive = alive_, job = std::move(job)] {
+    if (*alive)
+      job();
+  };
   std::lock_guard<std::mutex> lock(engine_mutex_);
   if (!signal_engine_)
     return;
   if (delay_ms == 0)
-    signal_engine_->PostTask(std::move(job));
+    signal_engine_->PostTask(std::move(guarded));
   else
-    signal_engine_->PostDelayedTask(std::move(job), delay_ms);
+    signal_engine_->PostDelayedTask(std::move(guarded), delay_ms);
+}
+
+void RoomManager::RetireEngineQueue(std::shared_ptr<rtc::TaskQueue> engine) {
+  // The application destroyed the room manager from one of its callbacks:
+  // a queue cannot stop itself, so a queue of its own stops it once the
+  // running callback has returned. That queue is made at the first such
+  // destruction and kept for the process's life.
+  static rtc::TaskQueue* const retirer = new rtc::TaskQueue("ZVEngineRetirer");
+  retirer->PostTask([engine = std::move(engine)]() mutable { engine.reset(); });
 }
 
 void RoomManager::PostToClient(
@@ -232,8 +251,8 @@ std::string RoomManager::GetRelayToken(const std::string& app_id,
                                        const std::string& room_name,
                                        const std::string& user_id,
                                        const std::string& room_token) {
-  return RoomServiceClient().GetRelayToken(app_id, room_name, user_id,
-                                           room_token);
+  return MakeRoomServiceClient().GetRelayToken(app_id, room_name, user_id,
+                                               room_token);
 }
 
 void RoomManager::ReportAuth(int error_code,
@@ -281,55 +300,83 @@ std::vector<std::shared_ptr<SignalNode>> RoomManager::NodesOf(
   return nodes;
 }
 
+RoomServiceClient RoomManager::MakeRoomServiceClient() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (room_service_host_.empty())
+    return RoomServiceClient();
+  return RoomServiceClient(room_service_host_, room_service_ca_file_);
+}
+
+void RoomManager::SetRoomServiceForTesting(const std::string& host,
+                                           const std::string& ca_file) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  room_service_host_ = host;
+  room_service_ca_file_ = ca_file;
+}
+
+bool RoomManager::Superseded(uint64_t generation) const {
+  return left_ || join_generation_ != generation;
+}
+
 void RoomManager::GetRealTokenAsyn(const std::string& app_id,
                                    const std::string& room_name,
                                    const std::string& user_id,
                                    const std::string& room_token,
                                    const std::string& user_data,
-                                   uint64_t leave_count) {
+                                   uint64_t generation) {
   constexpr char kName[] = "zelvo::RoomManager::GetRealTokenAsyn";
   // A Leave, or a Leave and a new Join, ends this job: it must not join the
-  // room of an earlier Join.
-  auto superseded = [this, leave_count] {
-    return left_ || leave_count_ != leave_count;
-  };
-  if (connection_state_ != ZVConnectionState::kDisconnected) {
+  // room of an earlier Join. Join itself reported kConnecting, so the state
+  // and the job always agree.
+  if (Superseded(generation)) {
+    RTC_LOG(LS_INFO) << kName << " superseded by a later Leave or Join.";
+    return;
+  }
+  if (connection_state_ != ZVConnectionState::kConnecting) {
     RTC_LOG(LS_WARNING) << kName << " in invalid state "
                         << StateValue(connection_state_);
     return;
   }
-  if (!left_)
-    PostConnectionStateChanged(ZVConnectionState::kConnecting, nullptr);
 
-  RoomServiceClient client;
-  const std::string auth_url = "https://" + client.host_port() + "/v3/apps/" +
-                               app_id + "/rooms/" + room_name + "/auth";
-  const std::string path =
+  auto request = std::make_shared<AuthRequest>();
+  const RoomServiceClient client = MakeRoomServiceClient();
+  request->host = client.host_port();
+  request->ca_file = client.ca_file();
+  request->auth_url = "https://" + client.host_port() + "/v3/apps/" + app_id +
+                      "/rooms/" + room_name + "/auth";
+  request->path =
       RoomServiceClient::AuthPath(app_id, room_name, user_id, room_token);
-  if (path.empty()) {
+  request->room_token = room_token;
+  request->user_data = user_data;
+  request->generation = generation;
+  if (request->path.empty()) {
     RTC_LOG(LS_ERROR) << kName << " auth request too long, refused.";
     FailJoin(kTokenErrorCode, -1, "Auth request too long!", room_token,
-             auth_url);
+             request->auth_url);
     return;
   }
-  RTC_LOG(LS_INFO) << kName << " GetAccessToken:" << RedactedPath(path);
+  RTC_LOG(LS_INFO) << kName
+                   << " GetAccessToken:" << RedactedPath(request->path);
+  RequestAccessToken(request);
+}
 
-  RoomServiceClient::Answer answer;
-  for (;;) {
-    attempt_start_time_ = rtc::TimeMillis();
-    answer = client.Get(path);
-    if (answer.answered)
-      break;
-    RTC_LOG(LS_WARNING) << kName << " Http Request no response, retry!";
-    if (stop_event_.Wait(kAuthRetryMs))
-      return;  // the room manager is going away
-    ReportAuth(-1, -1, "Http Request no respone!", room_token, auth_url);
-    if (superseded())
-      return;
+void RoomManager::RequestAccessToken(
+    const std::shared_ptr<const AuthRequest>& request) {
+  constexpr char kName[] = "zelvo::RoomManager::GetRealTokenAsyn";
+  if (Superseded(request->generation)) {
+    RTC_LOG(LS_INFO) << kName << " auth retry ended by a later Leave or Join.";
+    return;
   }
+  attempt_start_time_ = rtc::TimeMillis();
+  const RoomServiceClient::Answer answer =
+      RoomServiceClient(request->host, request->ca_file).Get(request->path);
   // A Leave while the request was under way wins over its answer.
-  if (superseded()) {
+  if (Superseded(request->generation)) {
     RTC_LOG(LS_INFO) << kName << " answer after leave, ignored.";
+    return;
+  }
+  if (!answer.answered) {
+    RetryAccessToken(request, answer);
     return;
   }
 
@@ -339,7 +386,8 @@ void RoomManager::GetRealTokenAsyn(const std::string& app_id,
     access_token_ = auth.access_token;
   }
   if (auth.code != 0) {
-    FailJoin(auth.code, answer.status, auth.message, room_token, auth_url);
+    FailJoin(auth.code, answer.status, auth.message, request->room_token,
+             request->auth_url);
     return;
   }
 
@@ -353,20 +401,43 @@ void RoomManager::GetRealTokenAsyn(const std::string& app_id,
   }
   const std::string capability_offer =
       capability ? capability->OnRequestOffer(false, false) : std::string();
-  if (superseded()) {
+  if (Superseded(request->generation)) {
     RTC_LOG(LS_INFO) << kName << " left while the offer was made.";
     return;
   }
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    user_data_ = user_data;
+    // A Leave may have come while the offer was made.
+    if (Superseded(request->generation))
+      return;
+    user_data_ = request->user_data;
     if (signal_session_) {
-      signal_session_->Join(NodesOf(auth.servers), access_token_, user_data,
-                            capability_offer);
+      signal_session_->Join(NodesOf(auth.servers), access_token_,
+                            request->user_data, capability_offer);
     }
   }
-  ReportAuth(0, 200, "", room_token, auth_url);
+  ReportAuth(0, 200, "", request->room_token, request->auth_url);
   auth_fire_count_ = 0;
+}
+
+void RoomManager::RetryAccessToken(
+    const std::shared_ptr<const AuthRequest>& request,
+    const RoomServiceClient::Answer& answer) {
+  constexpr char kName[] = "zelvo::RoomManager::GetRealTokenAsyn";
+  RTC_LOG(LS_WARNING) << kName << " Http Request no response, retry! ("
+                      << answer.failure << ")";
+  if (answer.untrusted) {
+    // Asking again cannot make the certificate trusted.
+    FailJoin(kZVErrorServerUntrusted, -1,
+             "Server certificate not trusted: " + answer.failure,
+             request->room_token, request->auth_url);
+    return;
+  }
+  ReportAuth(-1, -1, "Http Request no respone!", request->room_token,
+             request->auth_url);
+  // A delayed re-post rather than a wait, so that callback jobs and a
+  // Leave's report are not held behind the retries.
+  Post([this, request] { RequestAccessToken(request); }, kAuthRetryMs);
 }
 
 // Join and leave.
@@ -393,10 +464,13 @@ void RoomManager::Join(const std::string& room_token,
   left_ = false;
   auto_rejoin_ = true;
   reconnecting_ = false;
-  const uint64_t leave_count = leave_count_;
+  // The join is under way from here: a second Join is refused as one while
+  // live, and a Leave reports its end, whether or not the auth job has run.
+  const uint64_t generation = ++join_generation_;
+  PostConnectionStateChanged(ZVConnectionState::kConnecting, nullptr);
   Post([this, app = app_id_, room = room_name_, user = user_id_,
-        token = room_token, data = user_data, leave_count] {
-    GetRealTokenAsyn(app, room, user, token, data, leave_count);
+        token = room_token, data = user_data, generation] {
+    GetRealTokenAsyn(app, room, user, token, data, generation);
   });
 }
 
@@ -437,7 +511,7 @@ void RoomManager::Leave() {
   auto_rejoin_ = false;
   reconnecting_ = false;
   left_ = true;
-  ++leave_count_;
+  ++join_generation_;
   leave_event_.Set();
   if (signal_session_)
     signal_session_->Leave();

@@ -16,6 +16,7 @@
 #include "src/common/platform_event.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/room/auth_answer.h"
+#include "src/room/room_service_client.h"
 #include "src/signal/signal_interface.h"
 #include "zvrtc/zv_listeners.h"
 #include "zvrtc/zv_records.h"
@@ -24,7 +25,6 @@
 namespace zelvo {
 
 class PeerConnectionManager;
-class RoomServiceClient;
 
 // The one object behind every room operation: it turns the application's
 // join and leave into room-service requests and a signalling session, the
@@ -75,13 +75,13 @@ class RoomManager : public ISignalInterface::SignalListener,
   bool ParseRoomToken(const std::string& room_token);
   std::map<std::string, std::string> ParseRelayRoomToken(
       const std::string& room_token);
-  // The auth job, on "ZVSignalEngine".
+  // The auth job, on "ZVSignalEngine", for the join of `generation`.
   void GetRealTokenAsyn(const std::string& app_id,
                         const std::string& room_name,
                         const std::string& user_id,
                         const std::string& room_token,
                         const std::string& user_data,
-                        uint64_t leave_count);
+                        uint64_t generation);
   std::string GetRelayToken(const std::string& app_id,
                             const std::string& room_name,
                             const std::string& user_id,
@@ -146,14 +146,39 @@ class RoomManager : public ISignalInterface::SignalListener,
   void OnMediaRelayStateChangedResponse(const std::string& room_id,
                                         int state) override;
 
+  // For tests: the room service of later joins, in place of the settings'.
+  void SetRoomServiceForTesting(const std::string& host,
+                                const std::string& ca_file);
   // For tests: runs `job` on "ZVSignalEngine" after every job posted so far.
   void PostToEngineForTesting(std::function<void()> job) {
     Post(std::move(job));
   }
 
  private:
+  // What each attempt of one auth job needs.
+  struct AuthRequest {
+    std::string host;
+    std::string ca_file;
+    std::string path;
+    std::string auth_url;
+    std::string room_token;
+    std::string user_data;
+    uint64_t generation = 0;
+  };
+  // The client of the configured room service.
+  RoomServiceClient MakeRoomServiceClient();
+  // Whether a Leave or a later Join has come after the join of `generation`.
+  bool Superseded(uint64_t generation) const;
+  // One attempt of the auth request; without an answer it is posted again.
+  void RequestAccessToken(const std::shared_ptr<const AuthRequest>& request);
+  void RetryAccessToken(const std::shared_ptr<const AuthRequest>& request,
+                        const RoomServiceClient::Answer& answer);
+
   // Posts `job` to "ZVSignalEngine" (dropped once the queue is stopped).
   void Post(std::function<void()> job, uint32_t delay_ms = 0);
+  // Stops `engine` from another thread; for a destruction on the engine
+  // queue itself.
+  static void RetireEngineQueue(std::shared_ptr<rtc::TaskQueue> engine);
   // Posts `call` with the client event listener that is set when it runs.
   void PostToClient(std::function<void(ZVClientEventListener*)> call);
   // A Join while a session is live: logged, and an unreadable token is
@@ -177,9 +202,9 @@ class RoomManager : public ISignalInterface::SignalListener,
   ISignalInterface* signal_session_ = nullptr;
   std::mutex engine_mutex_;
   std::shared_ptr<rtc::TaskQueue> signal_engine_;
-  // Set when the room manager is being destroyed: ends the auth job's
-  // retries at once.
-  rtc::Event stop_event_{true, false};
+  // Cleared when destruction begins; every engine job checks it first.
+  const std::shared_ptr<std::atomic<bool>> alive_ =
+      std::make_shared<std::atomic<bool>>(true);
 
   std::atomic<ZVClientEventListener*> client_event_listener_{nullptr};
   std::atomic<ZVLiveStreamingListener*> live_streaming_listener_{nullptr};
@@ -206,6 +231,8 @@ class RoomManager : public ISignalInterface::SignalListener,
   std::string rtp_caps_;
   std::string access_token_;
   std::string user_data_;
+  std::string room_service_host_;  // empty: the settings' room service
+  std::string room_service_ca_file_;
 
   std::atomic<bool> auto_subscribe_{true};
   const ZVRTCSetting setting_;
@@ -214,9 +241,9 @@ class RoomManager : public ISignalInterface::SignalListener,
   std::mutex disconnected_info_mutex_;
   ZVConnectionDisconnectedInfo disconnected_info_;
   std::atomic<bool> left_{false};
-  // Counts Leave calls; an auth job ends when a Leave came after its Join,
-  // even if a new Join followed.
-  std::atomic<uint64_t> leave_count_{0};
+  // Counts Join and Leave calls; an auth job ends when either came after its
+  // Join.
+  std::atomic<uint64_t> join_generation_{0};
 };
 
 }  // namespace zelvo

@@ -75,6 +75,9 @@ void RoomManager::OnDisconnectResponse(const std::string& reason,
     }
     PostConnectionStateChanged(ZVConnectionState::kDisconnected, &info);
   };
+  // Reset before `left_` is read, so that a Leave from here on wakes the
+  // wait below instead of being lost with the reset.
+  leave_event_.Reset();
   if (left_) {
     report_left();
     return;
@@ -95,7 +98,6 @@ void RoomManager::OnDisconnectResponse(const std::string& reason,
     QosManager::GetInstance().ReportAbnormalDisconnect(code, reason, reason,
                                                        node_info);
   }
-  leave_event_.Reset();
   leave_event_.Wait(kRejoinWaitMs);
   if (left_) {
     report_left();

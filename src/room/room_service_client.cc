@@ -3,7 +3,6 @@
 #include <httplib.h>
 #include <json/json.h>
 #include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 
 #include <cstdlib>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "rtc_base/logging.h"
 #include "src/common/json_parse.h"
 #include "src/common/settings.h"
+#include "src/common/tls_trust_store.h"
 
 namespace zelvo {
 namespace {
@@ -45,21 +45,6 @@ void SplitHostPort(const std::string& host_port, std::string* host, int* port) {
     if (end && *end == '\0' && value > 0 && value < 65536)
       *port = static_cast<int>(value);
   }
-}
-
-// The system's roots plus the extra CA file; owned by the caller until handed
-// to the HTTP client.
-X509_STORE* TrustStore(const std::string& ca_file) {
-  X509_STORE* store = X509_STORE_new();
-  if (!store)
-    return nullptr;
-  X509_STORE_set_default_paths(store);
-  if (!ca_file.empty() &&
-      X509_STORE_load_locations(store, ca_file.c_str(), nullptr) != 1) {
-    RTC_LOG(LS_WARNING) << "zelvo::RoomServiceClient cannot read CA file "
-                        << ca_file;
-  }
-  return store;
 }
 
 std::string ComposePath(const char* format_head,
@@ -135,14 +120,22 @@ RoomServiceClient::Answer RoomServiceClient::Get(
     const std::string& path) const {
   Answer answer;
   httplib::SSLClient client(host_, port_);
-  client.enable_server_certificate_verification(true);
-  client.set_ca_cert_store(TrustStore(ca_file_));
+  TlsTrustStore::Configure(&client, ca_file_);
   client.set_connection_timeout(kTimeoutSeconds);
   client.set_read_timeout(kTimeoutSeconds);
   client.set_write_timeout(kTimeoutSeconds);
   httplib::Result result = client.Get(path.c_str());
-  if (!result)
+  if (!result) {
+    answer.failure = httplib::to_string(result.error());
+    answer.untrusted = result.error() == httplib::Error::SSLServerVerification;
+    const long verify = client.get_openssl_verify_result();
+    if (verify != X509_V_OK)
+      answer.failure +=
+          std::string(": ") + X509_verify_cert_error_string(verify);
+    else if (answer.untrusted)
+      answer.failure += ": host name mismatch";
     return answer;
+  }
   answer.answered = true;
   answer.status = result->status;
   answer.body = result->body;

@@ -15,6 +15,12 @@ class RoomServiceClient {
     bool answered = false;  // false: connection, TLS or time-out failure
     int status = 0;
     std::string body;
+    // Without an answer: why, for the log ("Connection", "ConnectionTimeout",
+    // "SSLServerVerification: certificate has expired", ...).
+    std::string failure;
+    // The server's certificate failed chain or host-name verification:
+    // asking again cannot succeed.
+    bool untrusted = false;
   };
 
   // Requests whose composed path is longer than this are refused.
@@ -50,6 +56,7 @@ class RoomServiceClient {
   const std::string& host() const { return host_; }
   // The host as configured, with its port when one is given.
   const std::string& host_port() const { return host_port_; }
+  const std::string& ca_file() const { return ca_file_; }
 
  private:
   std::string host_;

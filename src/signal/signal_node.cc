@@ -55,43 +55,62 @@ void SignalNode::ResolveDomain() {
 }
 
 void SignalNode::ResolveDomainWith(const std::string& resolver) {
+  std::string host;
+  if (NeedsQuery(&host))
+    Apply(Query(host, resolver));
+}
+
+bool SignalNode::NeedsQuery(std::string* host) const {
   if (type != 1 && addresses.size() >= 2)
-    return;
-  std::string host = HostOf(url);
+    return false;
+  *host = HostOf(url);
+  return true;
+}
+
+SignalNode::Resolution SignalNode::Query(const std::string& host,
+                                         const std::string& resolver) {
+  Resolution resolution;
+  resolution.queried = true;
   // An address in the URL is its own answer; asking a resolver about it
   // would only add a wait.
   if (IsAddressLiteral(host)) {
-    dns_resolve_ms = -1;
     RTC_LOG(LS_INFO) << "zelvo::SignalNode::ResolveDomain host " << host
                      << " is an address, no query";
-    return;
+    return resolution;
   }
-
   DnsQueryUdp query;
   DnsQueryUdp::Answer answer;
-  bool success = query.Query(resolver, host, kResolveTimeoutMs, &answer);
-  if (success) {
-    auto same = std::find_if(
-        addresses.begin(), addresses.end(),
-        [&](const Address& entry) { return entry.address == answer.address; });
-    if (same != addresses.end()) {
-      same->kind = AddressKind::kDnsIp;
-      RTC_LOG(LS_INFO) << "zelvo::SignalNode::ResolveDomain replace "
-                       << answer.address << " to kDnsIp";
-    } else {
-      Address entry;
-      entry.kind = AddressKind::kDnsIp;
-      entry.address = answer.address;
-      addresses.push_back(entry);
-    }
-    dns_resolve_ms = answer.elapsed_ms;
-    SortAddresses();
-  } else {
-    dns_resolve_ms = -1;
-  }
+  resolution.resolved = query.Query(resolver, host, kResolveTimeoutMs, &answer);
+  resolution.address = answer.address;
+  if (resolution.resolved)
+    resolution.elapsed_ms = answer.elapsed_ms;
   RTC_LOG(LS_INFO) << "zelvo::SignalNode::ResolveDomain dns resolve: "
-                   << success << " server ip: " << answer.address << " took "
-                   << dns_resolve_ms;
+                   << resolution.resolved << " server ip: " << answer.address
+                   << " took " << resolution.elapsed_ms;
+  return resolution;
+}
+
+void SignalNode::Apply(const Resolution& resolution) {
+  if (!resolution.queried)
+    return;
+  dns_resolve_ms = resolution.resolved ? resolution.elapsed_ms : -1;
+  if (!resolution.resolved)
+    return;
+  auto same = std::find_if(addresses.begin(), addresses.end(),
+                           [&](const Address& entry) {
+                             return entry.address == resolution.address;
+                           });
+  if (same != addresses.end()) {
+    same->kind = AddressKind::kDnsIp;
+    RTC_LOG(LS_INFO) << "zelvo::SignalNode::ResolveDomain replace "
+                     << resolution.address << " to kDnsIp";
+  } else {
+    Address entry;
+    entry.kind = AddressKind::kDnsIp;
+    entry.address = resolution.address;
+    addresses.push_back(entry);
+  }
+  SortAddresses();
 }
 
 std::string SignalNode::AddressToUse(bool reconnect) {

@@ -32,11 +32,26 @@ class SignalNode {
              double score,
              const std::vector<std::string>& ips);
 
+  // What one query for the URL's host found.
+  struct Resolution {
+    bool queried = false;  // False: the node needed no query.
+    bool resolved = false;
+    std::string address;
+    int elapsed_ms = -1;
+  };
+
   // Resolves the URL's host with the own DNS client at the configured
   // resolver when the node needs an address of its own.
   void ResolveDomain();
   // The same, asking `resolver` ("ip[:port]").
   void ResolveDomainWith(const std::string& resolver);
+
+  // ResolveDomain in its steps, so that an owner that locks the node holds
+  // the lock only around the first and the last: whether to ask (and which
+  // host), the query itself, and recording its answer.
+  bool NeedsQuery(std::string* host) const;
+  static Resolution Query(const std::string& host, const std::string& resolver);
+  void Apply(const Resolution& resolution);
 
   // The address for a new connection attempt; empty: connect by host name.
   std::string AddressToUse(bool reconnect);

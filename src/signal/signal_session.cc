@@ -9,6 +9,7 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/common_helpers.h"
+#include "src/common/settings.h"
 #include "src/signal/json_fields.h"
 #include "src/signal/signal_error_codes.h"
 #include "src/signal/signal_node.h"
@@ -182,18 +183,7 @@ ISignalSession::~ISignalSession() {
   winner.reset();
   state_ = 3;
 
-  std::map<int, ContextPtr> attempts;
-  {
-    std::lock_guard<std::mutex> lock(contexts_lock_);
-    attempts.swap(contexts_);
-    current_context_.reset();
-    winner_ = nullptr;
-  }
-  for (auto& entry : attempts)
-    entry.second->Detach();
-  // Destroying the attempts joins their transports' workers, outside every
-  // session lock.
-  attempts.clear();
+  DropAllAttempts();
   thread_.reset();
 }
 
@@ -231,17 +221,7 @@ int ISignalSession::Join(const std::vector<std::shared_ptr<SignalNode>>& nodes,
   }
   // A new room: the attempts and the winner of an earlier Join belong to
   // other nodes and go.
-  std::map<int, ContextPtr> old_attempts;
-  {
-    std::lock_guard<std::mutex> lock(contexts_lock_);
-    old_attempts.swap(contexts_);
-    current_context_.reset();
-    winner_ = nullptr;
-    last_backup_id_ = -1;
-  }
-  for (auto& entry : old_attempts)
-    entry.second->Detach();
-  old_attempts.clear();
+  DropAllAttempts();
   {
     std::lock_guard<std::mutex> lock(state_lock_);
     nodes_ = nodes;
@@ -279,9 +259,20 @@ void ISignalSession::ConnectNodes(bool reconnect) {
       auto attempt =
           std::make_shared<NetConnectContext>(++next_context_id_, node, this);
       std::list<std::string> backups;
+      std::string host;
+      bool needs_query;
       {
         std::lock_guard<std::mutex> lock(nodes_lock_);
-        node->ResolveDomain();
+        needs_query = node->NeedsQuery(&host);
+      }
+      // The query may take the resolver's whole limit; transport threads
+      // take the node lock meanwhile.
+      const SignalNode::Resolution resolution =
+          needs_query ? SignalNode::Query(host, Settings::Get().dns_server)
+                      : SignalNode::Resolution();
+      {
+        std::lock_guard<std::mutex> lock(nodes_lock_);
+        node->Apply(resolution);
         if (node->type == 1) {
           node->CollectAddressesOfKind(SignalNode::AddressKind::kServerIp,
                                        backups);
@@ -601,16 +592,36 @@ int ISignalSession::Leave() {
   authed_ = false;
   publish_listener_ = nullptr;
   subscribe_listener_ = nullptr;
+  int result = 0;
   if (WinnerConnected()) {
     ContextPtr winner = Winner();
     winner->transport_->SendData(kDisconnectText);
     winner->transport_->Disconnect();
-    state_ = 3;
-    return 0;
+  } else {
+    RTC_LOG(LS_INFO) << "zelvo::ISignalSession::Leave not connected.";
+    result = kSignalNotSignedIn;
   }
-  RTC_LOG(LS_INFO) << "zelvo::ISignalSession::Leave not connected.";
   state_ = 3;
-  return kSignalNotSignedIn;
+  // The left connection is no winner any more: a later Reconnect must not
+  // reuse it, and its late events speak for no attempt.
+  DropAllAttempts();
+  return result;
+}
+
+void ISignalSession::DropAllAttempts() {
+  std::map<int, ContextPtr> attempts;
+  {
+    std::lock_guard<std::mutex> lock(contexts_lock_);
+    attempts.swap(contexts_);
+    current_context_.reset();
+    winner_ = nullptr;
+    last_backup_id_ = -1;
+  }
+  for (auto& entry : attempts)
+    entry.second->Detach();
+  // Destroying the attempts joins their transports' workers, outside every
+  // session lock.
+  attempts.clear();
 }
 
 std::string ISignalSession::NewRpcId() {

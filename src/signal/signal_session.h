@@ -244,6 +244,9 @@ class ISignalSession : public ISignalInterface,
 
   std::vector<std::shared_ptr<SignalNode>> nodes_;  // Guarded by state_lock_.
   std::mutex contexts_lock_;
+  // Takes every attempt out of the table and ends it.
+  void DropAllAttempts();
+
   std::map<int, ContextPtr> contexts_;  // Guarded by contexts_lock_.
   std::mutex nodes_lock_;
   int last_backup_id_ = -1;     // Guarded by contexts_lock_.

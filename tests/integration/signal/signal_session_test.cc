@@ -178,6 +178,13 @@ TEST_F(SignalSessionTest, JoinSignsInWithAuth) {
   EXPECT_EQ(0, session->Leave());
   EXPECT_TRUE(server_->WaitForCommand("disconnect", "alice", kWaitMs));
   EXPECT_FALSE(session->IsAuthed());
+
+  // The left connection is no longer the session's: a reconnection has
+  // nothing to reuse and signs in nowhere.
+  EXPECT_FALSE(session->IsConnected());
+  const size_t received = server_->received().size();
+  session->Reconnect();
+  EXPECT_FALSE(server_->WaitForCommand("auth", "", 500, nullptr, received));
 }
 
 TEST_F(SignalSessionTest, RefusedSignInAndRetry) {

@@ -2,6 +2,8 @@
 #define TESTS_UNIT_ROOM_FAKE_SIGNAL_SESSION_H_
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +33,12 @@ class FakeSignalSession : public ISignalInterface {
     std::lock_guard<std::mutex> lock(mutex_);
     return joins_;
   }
+  // Waits until `count` joins were asked for (or 10 s passed).
+  bool WaitForJoins(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return joined_.wait_for(lock, std::chrono::seconds(10),
+                            [&] { return joins_.size() >= count; });
+  }
   SignalListener* listener() { return listener_; }
 
   void SetListener(SignalListener* listener) override { listener_ = listener; }
@@ -42,6 +50,7 @@ class FakeSignalSession : public ISignalInterface {
            const std::string& caps_sdp) override {
     std::lock_guard<std::mutex> lock(mutex_);
     joins_.push_back({nodes, access_token, user_data, caps_sdp});
+    joined_.notify_all();
     return 0;
   }
   int Reconnect() override {
@@ -139,6 +148,7 @@ class FakeSignalSession : public ISignalInterface {
 
  private:
   std::mutex mutex_;
+  std::condition_variable joined_;
   std::vector<JoinCall> joins_;
   std::atomic<SignalListener*> listener_{nullptr};
 };

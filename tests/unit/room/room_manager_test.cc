@@ -123,7 +123,8 @@ class RoomManagerTest : public ::testing::Test {
   // Joins as "me" and waits for the signalling join.
   void JoinAndAuthorize() {
     room_->Join(service().MakeRoomToken("app", "room", "me"), "my data");
-    DrainEngine();
+    ASSERT_TRUE(session_->WaitForJoins(1));
+    DrainEngine();  // the rest of the auth job
     ASSERT_EQ(1u, session_->joins().size());
   }
   // The session hands heap records over with the call, as the real one.
@@ -402,15 +403,21 @@ TEST_F(RoomManagerTest, LiveSessionsAndLateAnswersAreLeftAlone) {
                                       "state 2 4 10001 Empty room token !"}),
             std::vector<std::string>(lines.begin() + 2, lines.end()));
 
-  // Join then Leave at once: the answer that comes after Leave joins nothing.
+  // Join then Leave at once: the join is reported as begun and ended, and
+  // its auth job, superseded before it ran, asks the service nothing.
   room_->Leave();
+  listener_.WaitFor(lines.size() + 1);
   const int requests = service().auth_requests();
   room_->Join(service().MakeRoomToken("app", "room", "me"), "");
   room_->Leave();
   DrainEngine();
-  EXPECT_EQ(1, service().auth_requests() - requests);
+  EXPECT_EQ(0, service().auth_requests() - requests);
   EXPECT_EQ(1u, session_->joins().size());
   EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
+  const std::vector<std::string> after = listener_.Lines();
+  EXPECT_EQ(
+      (std::vector<std::string>{"state 0 0 0 ", "state 1", "state 0 0 0 "}),
+      std::vector<std::string>(after.end() - 3, after.end()));
 }
 
 TEST_F(RoomManagerTest, QueuedTrackJobsSkipWhatLeaveRemoved) {
@@ -466,14 +473,27 @@ class LogCollector : public rtc::LogSink {
   void OnLogMessage(const std::string& message) override {
     std::lock_guard<std::mutex> lock(mutex_);
     text_ += message;
+    logged_.notify_all();
   }
   std::string text() {
     std::lock_guard<std::mutex> lock(mutex_);
     return text_;
   }
+  // Waits until `needle` was logged `times` times (or 10 s passed).
+  bool WaitFor(const std::string& needle, int times = 1) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return logged_.wait_for(lock, std::chrono::seconds(10), [&] {
+      int found = 0;
+      for (size_t at = text_.find(needle); at != std::string::npos;
+           at = text_.find(needle, at + 1))
+        ++found;
+      return found >= times;
+    });
+  }
 
  private:
   std::mutex mutex_;
+  std::condition_variable logged_;
   std::string text_;
 };
 
@@ -565,6 +585,88 @@ TEST_F(RoomManagerTest, DestructionDropsQueuedJobsAndStopsRetries) {
   service().SetFault(RoomService::FaultPlan());
   rtc::Event().Wait(700);
   EXPECT_EQ(requests, service().auth_requests());
+}
+
+// Every Join ends in a state that the application hears, in the order of
+// its calls, however the calls fall against the auth job.
+TEST_F(RoomManagerTest, JoinLeaveJoinBeforeTheJobRunsJoinsTheLastRoom) {
+  rtc::Event hold;
+  room_->PostToEngineForTesting([&] { hold.Wait(5000); });
+  room_->Join(service().MakeRoomToken("app", "one", "me"), "");
+  room_->Leave();
+  room_->Join(service().MakeRoomToken("app", "two", "me"), "");
+  hold.Set();
+  ASSERT_TRUE(session_->WaitForJoins(1));
+  DrainEngine();
+  ASSERT_EQ(1u, session_->joins().size());
+  RoomService::AccessClaims claims;
+  ASSERT_TRUE(
+      service().VerifyAccessToken(session_->joins()[0].access_token, &claims));
+  EXPECT_EQ("two", claims.room_name);
+  EXPECT_EQ((std::vector<std::string>{"state 1", "state 0 0 0 ", "state 1"}),
+            listener_.Lines());
+  EXPECT_EQ(ZVConnectionState::kConnecting, room_->GetConnectionState());
+}
+
+// A service that cannot be reached: kConnecting is heard at once, retries
+// name their cause and let other jobs through, and a Leave ends them with
+// nothing heard after its kDisconnected.
+TEST_F(RoomManagerTest, UnreachableServiceIsRetriedWithoutHoldingTheQueue) {
+  LogCollector log;
+  room_->SetRoomServiceForTesting("127.0.0.1:1", "");
+  room_->Join(service().MakeRoomToken("app", "room", "me"), "");
+  EXPECT_TRUE(listener_.WaitForLine("state 1"));
+  ASSERT_TRUE(log.WaitFor("Http Request no response, retry! (Connection", 2));
+  room_->OnUserJoinResponse("bob", "b");
+  EXPECT_TRUE(listener_.WaitForLine("joined bob b"));
+  room_->Leave();
+  EXPECT_TRUE(listener_.WaitForLine("state 0 0 0 "));
+  ASSERT_TRUE(log.WaitFor("auth retry ended by a later Leave or Join"));
+  DrainEngine();
+  EXPECT_EQ(
+      (std::vector<std::string>{"state 1", "joined bob b", "state 0 0 0 "}),
+      listener_.Lines());
+  EXPECT_TRUE(session_->joins().empty());
+}
+
+// A certificate that fails verification ends the join at once: retrying
+// cannot make it trusted.
+TEST_F(RoomManagerTest, UntrustedServiceEndsTheJoin) {
+  test::HttpsTestServer untrusted;
+  untrusted.Start();
+  room_->SetRoomServiceForTesting(untrusted.host(), "");
+  room_->Join(service().MakeRoomToken("app", "room", "me"), "");
+  const std::vector<std::string> lines = listener_.WaitFor(2);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("state 1", lines[0]);
+  EXPECT_EQ(0u, lines[1].find("state 0 4 10061 Server certificate not trusted: "
+                              "SSLServerVerification"))
+      << lines[1];
+  EXPECT_EQ(ZVConnectionState::kDisconnected, room_->GetConnectionState());
+  EXPECT_TRUE(session_->joins().empty());
+}
+
+// An application may destroy the room manager from inside one of its own
+// callbacks; what was still queued is dropped.
+TEST_F(RoomManagerTest, DestroyedFromItsOwnCallback) {
+  struct Destroyer : public RecordingListener {
+    void OnConnectionStateChanged(
+        ZVConnectionState state,
+        const ZVConnectionDisconnectedInfo* info) override {
+      RecordingListener::OnConnectionStateChanged(state, info);
+      room->reset();
+      destroyed.Set();
+    }
+    std::unique_ptr<RoomManager>* room = nullptr;
+    rtc::Event destroyed;
+  } destroyer;
+  destroyer.room = &room_;
+  room_->SetClientEventListener(&destroyer);
+  room_->Join(service().MakeRoomToken("app", "room", "me"), "");
+  room_->OnUserJoinResponse("bob", "b");
+  ASSERT_TRUE(destroyer.destroyed.Wait(10000));
+  EXPECT_EQ(nullptr, room_);
+  EXPECT_EQ(std::vector<std::string>{"state 1"}, destroyer.Lines());
 }
 
 }  // namespace

@@ -83,6 +83,27 @@ TEST(RoomServiceClientTest, TlsIsVerified) {
   EXPECT_FALSE(RoomServiceClient(untrusted.host(), wrong_name.ca_file())
                    .Get("/x")
                    .answered);
+
+  // Why there was no answer, and whether asking again could help.
+  struct Case {
+    std::string host;
+    std::string ca_file;
+    bool untrusted;
+    std::string failure;
+  } cases[] = {
+      {wrong_name.host(), wrong_name.ca_file(), true,
+       "SSLServerVerification: host name mismatch"},
+      {untrusted.host(), "", true,
+       "SSLServerVerification: unable to get local issuer certificate"},
+      {"127.0.0.1:1", "", false, "Connection"},
+  };
+  for (const Case& c : cases) {
+    const RoomServiceClient::Answer answer =
+        RoomServiceClient(c.host, c.ca_file).Get("/x");
+    EXPECT_FALSE(answer.answered) << c.failure;
+    EXPECT_EQ(c.untrusted, answer.untrusted) << c.failure;
+    EXPECT_EQ(c.failure, answer.failure);
+  }
 }
 
 TEST(RoomServiceClientTest, RelayToken) {
