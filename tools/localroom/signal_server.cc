@@ -15,7 +15,7 @@ namespace localroom {
 
 namespace {
 
-constexpr int kServiceSleepMs = 5;
+constexpr int kServiceSleepMs = 1;
 constexpr size_t kMaxMessageBytes = 16 * 1024 * 1024;
 
 int64_t NowMs() {
@@ -148,7 +148,8 @@ void SignalServer::Run() {
   pthread_setname_np(pthread_self(), "localroom-sig");
   while (!stop_) {
     // Polls without sleeping in the library, so delayed answers and
-    // controls are served within a few milliseconds.
+    // controls are served within a millisecond or two; a handshake takes
+    // several turns of this loop.
     lws_service(context_, -1);
     FlushDue();
     std::this_thread::sleep_for(std::chrono::milliseconds(kServiceSleepMs));

@@ -17,18 +17,17 @@
 #include "gtest/gtest.h"
 #include "pc/peer_connection_factory.h"
 #include "rtc_base/event.h"
-#include "src/room/room_manager.h"
 #include "src/common/field_trial_switches.h"
+#include "src/room/room_manager.h"
 #include "system_wrappers/include/field_trial.h"
+#include "tests/fixtures/local_room_server.h"
 #include "tests/unit/room/recording_client_listener.h"
-#include "tools/localroom/certificate_authority.h"
 #include "tools/localroom/room_service/room_service.h"
 #include "tools/localroom/signal_server.h"
 
 namespace zelvo {
 namespace {
 
-using localroom::CertificateAuthority;
 using localroom::RoomService;
 using localroom::SignalServer;
 using test::RecordingListener;
@@ -40,63 +39,13 @@ class LocalRoomEnvironment : public ::testing::Environment {
   static LocalRoomEnvironment* instance;
 
   void SetUp() override {
-    char dir_template[] = "/tmp/zv-room-it-XXXXXX";
-    dir = mkdtemp(dir_template);
-    auto ca = CertificateAuthority::Create("room integration CA");
-    CertificateAuthority::Issued issued;
-    ASSERT_TRUE(
-        ca->IssueServerCertificate({"localhost", "127.0.0.1"}, 1, &issued));
-    ASSERT_TRUE(CertificateAuthority::WriteFile(dir + "/ca.pem",
-                                                ca->certificate_pem()));
-    ASSERT_TRUE(CertificateAuthority::WriteFile(dir + "/server.pem",
-                                                issued.certificate_pem));
-    ASSERT_TRUE(CertificateAuthority::WriteFile(dir + "/server.key",
-                                                issued.private_key_pem));
-
-    SignalServer::Options signal_options;
-    signal_options.certificate_path = dir + "/server.pem";
-    signal_options.private_key_path = dir + "/server.key";
-    signal_options.read_token = [this](const std::string& token,
-                                       std::string* room, std::string* user) {
-      RoomService::AccessClaims claims;
-      if (!service || !service->VerifyAccessToken(token, &claims))
-        return false;
-      *room = claims.room_name;
-      *user = claims.user_id;
-      return true;
-    };
-    signal = std::make_unique<SignalServer>(signal_options);
-    ASSERT_TRUE(signal->started());
-
-    RoomService::Config config;
-    config.signaling_url = "wss://127.0.0.1:" + std::to_string(signal->port());
-    service = std::make_unique<RoomService>(config);
-    https = std::make_unique<httplib::SSLServer>((dir + "/server.pem").c_str(),
-                                                 (dir + "/server.key").c_str());
-    service->Register(https.get());
-    https_port = https->bind_to_any_port("127.0.0.1");
-    https_thread = std::thread([this] { https->listen_after_bind(); });
-
-    setenv("ZVRTC_ROOM_SERVICE",
-           ("127.0.0.1:" + std::to_string(https_port)).c_str(), 1);
-    setenv("ZVRTC_CA_FILE", (dir + "/ca.pem").c_str(), 1);
-    setenv("ZVRTC_QOS_ENDPOINT", "127.0.0.1:9", 1);
+    server = std::make_unique<test::LocalRoomServer>();
+    ASSERT_TRUE(server->started());
+    server->PointLibraryAtIt();
   }
-  void TearDown() override {
-    https->stop();
-    https_thread.join();
-    signal.reset();
-    for (const char* file : {"/ca.pem", "/server.pem", "/server.key"})
-      unlink((dir + file).c_str());
-    rmdir(dir.c_str());
-  }
+  void TearDown() override { server.reset(); }
 
-  std::string dir;
-  std::unique_ptr<SignalServer> signal;
-  std::unique_ptr<RoomService> service;
-  std::unique_ptr<httplib::SSLServer> https;
-  int https_port = 0;
-  std::thread https_thread;
+  std::unique_ptr<test::LocalRoomServer> server;
 };
 LocalRoomEnvironment* LocalRoomEnvironment::instance =
     static_cast<LocalRoomEnvironment*>(
@@ -112,7 +61,7 @@ struct Client {
     room.reset();
   }
   void Join(const std::string& room_name) {
-    room->Join(LocalRoomEnvironment::instance->service->MakeRoomToken(
+    room->Join(LocalRoomEnvironment::instance->server->service().MakeRoomToken(
                    "app", room_name, user),
                user + "-data");
   }
@@ -122,10 +71,10 @@ struct Client {
 };
 
 SignalServer& Signal() {
-  return *LocalRoomEnvironment::instance->signal;
+  return LocalRoomEnvironment::instance->server->signal();
 }
 RoomService& Service() {
-  return *LocalRoomEnvironment::instance->service;
+  return LocalRoomEnvironment::instance->server->service();
 }
 
 class RoomManagerIntegrationTest : public ::testing::Test {
