@@ -408,8 +408,11 @@ TEST_F(RoomManagerTest, LiveSessionsAndLateAnswersAreLeftAlone) {
   room_->Leave();
   listener_.WaitFor(lines.size() + 1);
   const int requests = service().auth_requests();
+  rtc::Event hold;
+  room_->PostToEngineForTesting([&] { hold.Wait(5000); });
   room_->Join(service().MakeRoomToken("app", "room", "me"), "");
   room_->Leave();
+  hold.Set();
   DrainEngine();
   EXPECT_EQ(0, service().auth_requests() - requests);
   EXPECT_EQ(1u, session_->joins().size());
