@@ -47,6 +47,21 @@ void PacketBuffer::ForgetOldPackets(int64_t newest) {
     }
     it = packets_.erase(it);
   }
+  DropContinuityOfHeadlessFrame();
+}
+
+void PacketBuffer::DropContinuityOfHeadlessFrame() {
+  // The packets that were continuous through a forgotten one are no longer:
+  // their frame's head is gone, and the walk back from its marker must not
+  // look for it.
+  auto it = packets_.begin();
+  if (it == packets_.end() || IsFrameStart(it->first))
+    return;
+  for (int64_t seq = it->first;
+       it != packets_.end() && it->first == seq && it->second.continuous;
+       ++it, ++seq) {
+    it->second.continuous = false;
+  }
 }
 
 bool PacketBuffer::IsFrameStart(int64_t seq) const {
@@ -137,6 +152,7 @@ void PacketBuffer::ClearTo(uint16_t seq_num) {
     }
     it = packets_.erase(it);
   }
+  DropContinuityOfHeadlessFrame();
 }
 
 void PacketBuffer::Clear() {

@@ -73,6 +73,7 @@ class PacketBuffer {
   std::unique_ptr<EncodedFrame> AssembleFrame(int64_t first, int64_t last);
 
   void ForgetOldPackets(int64_t newest);
+  void DropContinuityOfHeadlessFrame();
 
   const size_t max_packets_;
   SequenceNumberUnwrapper unwrapper_;

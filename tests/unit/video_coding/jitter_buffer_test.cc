@@ -85,6 +85,30 @@ TEST(PacketBufferTest, WrapAroundAndOverflow) {
   EXPECT_TRUE(cleared);
 }
 
+// A frame whose head is forgotten, once the newest packet is far ahead,
+// never completes, even when its marker arrives afterwards.
+TEST(PacketBufferTest, FrameWhoseHeadWasForgottenNeverCompletes) {
+  PacketBuffer buffer(256);
+  EXPECT_TRUE(buffer.InsertPacket(MakePacket(10, 1000, true, false, true))
+                  .frames.empty());
+  EXPECT_TRUE(
+      buffer.InsertPacket(MakePacket(11, 1000, false, false)).frames.empty());
+  EXPECT_TRUE(
+      buffer.InsertPacket(MakePacket(267, 5000, false, false)).frames.empty());
+  EXPECT_TRUE(
+      buffer.InsertPacket(MakePacket(12, 1000, false, true)).frames.empty());
+  // The same after ClearTo drops the head.
+  PacketBuffer cleared(256);
+  cleared.InsertPacket(MakePacket(20, 2000, true, false, true));
+  cleared.InsertPacket(MakePacket(21, 2000, false, false));
+  cleared.ClearTo(20);
+  EXPECT_TRUE(
+      cleared.InsertPacket(MakePacket(22, 2000, false, true)).frames.empty());
+  // A frame that starts after the gap still completes.
+  EXPECT_EQ(
+      1u, cleared.InsertPacket(MakePacket(23, 3000, true, true)).frames.size());
+}
+
 std::unique_ptr<EncodedFrame> MakeFrame(int64_t first, int64_t last, bool key) {
   auto frame = std::make_unique<EncodedFrame>();
   frame->first_seq_num = first;
