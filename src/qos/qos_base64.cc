@@ -14,16 +14,28 @@ bool IsAlphabet(char c) {
          (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-// Number of padding characters of a well-formed group, or -1.
+int SextetOf(char c) {
+  if (c >= 'A' && c <= 'Z')
+    return c - 'A';
+  if (c >= 'a' && c <= 'z')
+    return c - 'a' + 26;
+  if (c >= '0' && c <= '9')
+    return c - '0' + 52;
+  return c == '+' ? 62 : 63;
+}
+
+// Number of padding characters of a well-formed group, or -1. A padded
+// group's last character carries bits that no byte fills; they must be zero,
+// so that every text decodes from exactly one encoding.
 int GroupPadding(const char* group) {
   if (!IsAlphabet(group[0]) || !IsAlphabet(group[1]))
     return -1;
   if (group[2] == '=')
-    return group[3] == '=' ? 2 : -1;
+    return group[3] == '=' && (SextetOf(group[1]) & 0x0f) == 0 ? 2 : -1;
   if (!IsAlphabet(group[2]))
     return -1;
   if (group[3] == '=')
-    return 1;
+    return (SextetOf(group[2]) & 0x03) == 0 ? 1 : -1;
   return IsAlphabet(group[3]) ? 0 : -1;
 }
 

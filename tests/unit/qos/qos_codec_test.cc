@@ -46,6 +46,10 @@ TEST(QosBase64Test, StrictDecodingKeepsWhatDecodedBeforeAnError) {
       {"Zm9vYg==Zm9v", "foob", false},  // Nothing may follow padding.
       {"Zm9v-_Fy", "foo", false},       // URL-safe letters are not Base64.
       {"Z===", "", false},
+      // Bits past the last byte must be zero in a padded group.
+      {"eyi=", "", false},
+      {"Zm9vYh==", "foo", false},
+      {"eyg=", "{(", true},
       {"", "", true},
   };
   for (const auto& c : cases) {
