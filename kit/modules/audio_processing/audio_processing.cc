@@ -11,7 +11,10 @@ bool SampleRateSupportsMultiBand(int sample_rate_hz) {
          !field_trial::IsEnabled("ZVRTC-DisableApmMultiBand");
 }
 
-EchoCanceller3Factory::EchoCanceller3Factory() = default;
+// Value-initialises the const config; "= default" would leave it default-
+// initialised, which clang refuses for a const member.
+EchoCanceller3Factory::EchoCanceller3Factory()
+    : EchoCanceller3Factory(EchoCanceller3Config()) {}
 
 EchoCanceller3Factory::EchoCanceller3Factory(const EchoCanceller3Config& config)
     : config_(config) {}
