@@ -73,11 +73,27 @@ bool PacketBuffer::IsFrameStart(int64_t seq) const {
 }
 
 bool PacketBuffer::IsContinuous(int64_t seq) const {
-  if (IsFrameStart(seq))
-    return true;
+  return IsFrameStart(seq) || ContinuesPrevious(seq);
+}
+
+// Whether |seq| continues a frame still being collected. A packet after one
+// already handed out, with the same timestamp, belongs to no frame that can
+// still complete.
+bool PacketBuffer::ContinuesPrevious(int64_t seq) const {
   auto previous = packets_.find(seq - 1);
   return previous != packets_.end() && previous->second.continuous &&
+         !previous->second.assembled &&
          previous->second.packet.timestamp == packets_.at(seq).packet.timestamp;
+}
+
+// The walk back follows the continuity marks rather than frame starts alone:
+// a late packet just before a frame's first one makes that start look like
+// the middle of a frame, and the walk must not leave the packets present.
+int64_t PacketBuffer::FrameStartOf(int64_t last) const {
+  int64_t first = last;
+  while (!IsFrameStart(first) && ContinuesPrevious(first))
+    --first;
+  return first;
 }
 
 std::vector<std::unique_ptr<EncodedFrame>> PacketBuffer::FindFrames(
@@ -90,10 +106,7 @@ std::vector<std::unique_ptr<EncodedFrame>> PacketBuffer::FindFrames(
     it->second.continuous = true;
     if (!it->second.packet.marker)
       continue;
-    int64_t first = seq;
-    while (!IsFrameStart(first))
-      --first;
-    frames.push_back(AssembleFrame(first, seq));
+    frames.push_back(AssembleFrame(FrameStartOf(seq), seq));
   }
   return frames;
 }

@@ -69,6 +69,8 @@ class PacketBuffer {
 
   bool IsFrameStart(int64_t seq) const;
   bool IsContinuous(int64_t seq) const;
+  bool ContinuesPrevious(int64_t seq) const;
+  int64_t FrameStartOf(int64_t last) const;
   std::vector<std::unique_ptr<EncodedFrame>> FindFrames(int64_t seq);
   std::unique_ptr<EncodedFrame> AssembleFrame(int64_t first, int64_t last);
 

@@ -109,6 +109,32 @@ TEST(PacketBufferTest, FrameWhoseHeadWasForgottenNeverCompletes) {
       1u, cleared.InsertPacket(MakePacket(23, 3000, true, true)).frames.size());
 }
 
+// Hostile orders that once made the walk back from a marker leave the
+// packets present, or hand out a packet twice.
+TEST(PacketBufferTest, LatePacketsBeforeAFrameOrAfterADeliveredOne) {
+  PacketBuffer buffer(256);
+  buffer.InsertPacket(MakePacket(30, 3000, true, false, true));
+  buffer.InsertPacket(MakePacket(31, 3000, false, false));
+  // Same timestamp as 30, just before it: 30 no longer looks like a start.
+  EXPECT_TRUE(
+      buffer.InsertPacket(MakePacket(29, 3000, false, false)).frames.empty());
+  PacketBuffer::InsertResult frame =
+      buffer.InsertPacket(MakePacket(32, 3000, false, true));
+  ASSERT_EQ(1u, frame.frames.size());
+  EXPECT_EQ(3u, frame.frames[0]->size());  // 30 to 32
+  EXPECT_EQ(30, frame.frames[0]->data()[0]);
+  EXPECT_EQ(1u, buffer.size());  // 29 waits.
+
+  // A marker packet with the timestamp of a frame already handed out.
+  PacketBuffer delivered(256);
+  ASSERT_EQ(
+      1u,
+      delivered.InsertPacket(MakePacket(40, 4000, true, true)).frames.size());
+  EXPECT_TRUE(
+      delivered.InsertPacket(MakePacket(41, 4000, false, true)).frames.empty());
+  EXPECT_EQ(1u, delivered.size());
+}
+
 std::unique_ptr<EncodedFrame> MakeFrame(int64_t first, int64_t last, bool key) {
   auto frame = std::make_unique<EncodedFrame>();
   frame->first_seq_num = first;
