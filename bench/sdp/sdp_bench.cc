@@ -42,6 +42,53 @@ void BM_WriteChromiumOffer(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteChromiumOffer);
 
+// The largest descriptions the parser accepts: time per item should stay
+// flat as the count grows (linear parsing), for sections and candidates.
+std::string ManySections(int count) {
+  std::string sdp = "v=0\no=- 1 2 IN IP4 0.0.0.0\ns=-\nt=0 0\n";
+  for (int i = 0; i < count; ++i) {
+    sdp += "m=audio 9 RTP/SAVPF 111\na=mid:" + std::to_string(i) +
+           "\na=ice-ufrag:u\na=ice-pwd:pppppppppppppppppppppp\n"
+           "a=candidate:1 1 udp 1 127.0.0.1 9 typ host\n";
+  }
+  return sdp;
+}
+
+std::string ManyCandidates(int count) {
+  std::string sdp =
+      "v=0\no=- 1 2 IN IP4 0.0.0.0\ns=-\nt=0 0\nm=audio 9 RTP/SAVPF 111\n";
+  for (int i = 0; i < count; ++i) {
+    sdp += "a=candidate:1 1 udp 1 127.0.0.1 " + std::to_string(1 + i) +
+           " typ host\n";
+  }
+  return sdp;
+}
+
+void ParseAndWrite(benchmark::State& state, const std::string& sdp) {
+  std::string text;
+  for (auto _ : state) {
+    auto desc =
+        webrtc::CreateSessionDescription(webrtc::SdpType::kOffer, sdp, nullptr);
+    if (!desc) {
+      state.SkipWithError("not parsed");
+      return;
+    }
+    desc->ToString(&text);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ParseAndWriteSections(benchmark::State& state) {
+  ParseAndWrite(state, ManySections(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ParseAndWriteSections)->Arg(64)->Arg(512);
+
+void BM_ParseAndWriteCandidates(benchmark::State& state) {
+  ParseAndWrite(state, ManyCandidates(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ParseAndWriteCandidates)->Arg(128)->Arg(1024);
+
 zelvo::SdpSynthesisInput SubscribeInput() {
   zelvo::SdpSynthesisInput input;
   input.rtpcaps = R"({"codecs": [

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "api/candidate.h"
@@ -37,7 +38,8 @@ class JsepIceCandidate : public IceCandidateInterface {
   cricket::Candidate candidate_;
 };
 
-// The candidates of one m-section, owned.
+// The candidates of one m-section, owned. HasCandidate takes constant time,
+// so that adding a remote description's candidates one by one stays linear.
 class JsepCandidateCollection : public IceCandidateCollection {
  public:
   JsepCandidateCollection();
@@ -53,7 +55,11 @@ class JsepCandidateCollection : public IceCandidateCollection {
   JsepCandidateCollection Clone() const;
 
  private:
+  // What Candidate::IsEquivalent compares, with the mid and m-line index.
+  static std::string EquivalenceKey(const IceCandidateInterface& candidate);
+
   std::vector<std::unique_ptr<JsepIceCandidate>> candidates_;
+  std::unordered_set<std::string> keys_;
 };
 
 }  // namespace webrtc

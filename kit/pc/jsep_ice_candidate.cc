@@ -1,5 +1,6 @@
 #include "api/jsep_ice_candidate.h"
 
+#include <cctype>
 #include <utility>
 
 #include "pc/webrtc_sdp.h"
@@ -48,16 +49,29 @@ JsepCandidateCollection& JsepCandidateCollection::operator=(
     JsepCandidateCollection&& other) = default;
 JsepCandidateCollection::~JsepCandidateCollection() = default;
 
+std::string JsepCandidateCollection::EquivalenceKey(
+    const IceCandidateInterface& candidate) {
+  const cricket::Candidate& c = candidate.candidate();
+  std::string protocol = c.protocol();
+  for (char& ch : protocol)
+    ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+  // Each text with its length in front, so that no two candidates share a
+  // key unless every field matches.
+  std::string key;
+  for (const std::string& field :
+       {candidate.sdp_mid(), std::to_string(candidate.sdp_mline_index()),
+        std::to_string(c.component()), protocol, c.ip(),
+        std::to_string(c.port()), c.type(), c.username(), c.password()}) {
+    key += std::to_string(field.size());
+    key += ':';
+    key += field;
+  }
+  return key;
+}
+
 bool JsepCandidateCollection::HasCandidate(
     const IceCandidateInterface* candidate) const {
-  for (const auto& existing : candidates_) {
-    if (existing->sdp_mid() == candidate->sdp_mid() &&
-        existing->sdp_mline_index() == candidate->sdp_mline_index() &&
-        existing->candidate().IsEquivalent(candidate->candidate())) {
-      return true;
-    }
-  }
-  return false;
+  return keys_.count(EquivalenceKey(*candidate)) > 0;
 }
 
 const IceCandidateInterface* JsepCandidateCollection::at(size_t index) const {
@@ -65,6 +79,7 @@ const IceCandidateInterface* JsepCandidateCollection::at(size_t index) const {
 }
 
 void JsepCandidateCollection::add(std::unique_ptr<JsepIceCandidate> candidate) {
+  keys_.insert(EquivalenceKey(*candidate));
   candidates_.push_back(std::move(candidate));
 }
 

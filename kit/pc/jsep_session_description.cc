@@ -106,7 +106,14 @@ bool JsepSessionDescription::AddCandidate(
   size_t index = 0;
   bool found = false;
   const auto& contents = description_->contents();
-  if (!candidate->sdp_mid().empty()) {
+  const int mline = candidate->sdp_mline_index();
+  if (!candidate->sdp_mid().empty() && mline >= 0 &&
+      static_cast<size_t>(mline) < contents.size() &&
+      contents[mline].name == candidate->sdp_mid()) {
+    // Both given and in agreement, as the parser adds them: no search.
+    index = static_cast<size_t>(mline);
+    found = true;
+  } else if (!candidate->sdp_mid().empty()) {
     for (size_t i = 0; i < contents.size(); ++i) {
       if (contents[i].name == candidate->sdp_mid()) {
         index = i;

@@ -354,29 +354,26 @@ const MediaContentDescription* SessionDescription::GetMediaDescriptionByName(
 }
 
 void SessionDescription::AddTransportInfo(const TransportInfo& info) {
-  TransportInfo* existing = GetTransportInfoByName(info.content_name);
-  if (existing)
-    *existing = info;
-  else
+  auto inserted =
+      transport_index_.emplace(info.content_name, transport_infos_.size());
+  if (inserted.second)
     transport_infos_.push_back(info);
+  else
+    transport_infos_[inserted.first->second] = info;
 }
 
 const TransportInfo* SessionDescription::GetTransportInfoByName(
     const std::string& name) const {
-  for (const TransportInfo& info : transport_infos_) {
-    if (info.content_name == name)
-      return &info;
-  }
-  return nullptr;
+  auto found = transport_index_.find(name);
+  return found == transport_index_.end() ? nullptr
+                                         : &transport_infos_[found->second];
 }
 
 TransportInfo* SessionDescription::GetTransportInfoByName(
     const std::string& name) {
-  for (TransportInfo& info : transport_infos_) {
-    if (info.content_name == name)
-      return &info;
-  }
-  return nullptr;
+  auto found = transport_index_.find(name);
+  return found == transport_index_.end() ? nullptr
+                                         : &transport_infos_[found->second];
 }
 
 const ContentGroup* SessionDescription::GetGroupByName(

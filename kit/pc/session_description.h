@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "api/media_types.h"
@@ -367,6 +368,9 @@ class SessionDescription {
  private:
   std::vector<ContentInfo> contents_;
   std::vector<TransportInfo> transport_infos_;
+  // Positions in transport_infos_ by content name: writing and parsing look
+  // up one transport for each m-section.
+  std::unordered_map<std::string, size_t> transport_index_;
   std::vector<ContentGroup> groups_;
   bool msid_supported_ = true;
   bool extmap_allow_mixed_ = false;

@@ -28,6 +28,12 @@ using cricket::SdpCodec;
 using cricket::SessionDescription;
 using cricket::SsrcGroup;
 using cricket::StreamParams;
+
+// What a remote description may hold. Far above what any peer sends (one
+// section a media kind here, a few candidates an interface), low enough that
+// a hostile description cannot make parsing and storing it costly.
+constexpr size_t kMaxMediaSections = 512;
+constexpr size_t kMaxCandidates = 1024;
 using cricket::TransportDescription;
 
 std::vector<std::string_view> SplitFields(std::string_view text) {
@@ -320,6 +326,7 @@ class SdpParser {
   std::vector<std::vector<Candidate>> candidates_;
   std::unique_ptr<MediaSection> section_;
   std::set<std::string> mids_;
+  size_t candidate_count_ = 0;
 };
 
 bool SdpParser::Parse(const std::string& message,
@@ -485,6 +492,10 @@ bool SdpParser::ParseSessionAttribute(std::string_view line,
 bool SdpParser::ParseMediaLine(std::string_view line) {
   if (section_ && !FinishSection(line))
     return false;
+  if (desc_->contents().size() >= kMaxMediaSections) {
+    return Fail(line, "Too many m= sections: at most " +
+                          std::to_string(kMaxMediaSections) + ".");
+  }
   std::vector<std::string_view> fields = SplitFields(line.substr(2));
   // media port proto fmt...
   if (fields.size() < 3)
@@ -558,6 +569,11 @@ bool SdpParser::ParseMediaAttribute(std::string_view line,
     std::string reason;
     if (!ParseCandidateValue(value, &candidate, &reason))
       return Fail(line, reason);
+    if (++candidate_count_ > kMaxCandidates) {
+      return Fail(line, "Too many candidates: at most " +
+                            std::to_string(kMaxCandidates) +
+                            " in a description.");
+    }
     section.candidates.push_back(candidate);
   } else if (name == "sendrecv") {
     media.set_direction(RtpTransceiverDirection::kSendRecv);

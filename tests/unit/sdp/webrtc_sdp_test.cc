@@ -486,6 +486,69 @@ TEST(WebRtcSdpTest, RefusesMalformedDescriptions) {
   EXPECT_FALSE(error.description.empty());
 }
 
+// A description may hold at most 512 m= sections and 1024 candidates; the
+// error names the bound on the first line past it.
+TEST(WebRtcSdpTest, BoundsWhatADescriptionHolds) {
+  const std::string kHead = "v=0\no=- 1 2 IN IP4 0.0.0.0\ns=-\nt=0 0\n";
+  auto sections = [&](int count) {
+    std::string sdp = kHead;
+    for (int i = 0; i < count; ++i)
+      sdp += "m=audio 9 RTP/SAVPF 111\na=mid:" + std::to_string(i) + "\n";
+    return sdp;
+  };
+  auto candidates = [&](int count) {
+    std::string sdp = kHead + "m=audio 9 RTP/SAVPF 111\n";
+    for (int i = 0; i < count; ++i) {
+      sdp += "a=candidate:1 1 udp 1 127.0.0.1 " + std::to_string(1 + i) +
+             " typ host\n";
+    }
+    return sdp;
+  };
+  SdpParseError error;
+  auto most = Parse(sections(512), SdpType::kOffer, &error);
+  ASSERT_TRUE(most) << error.description;
+  EXPECT_EQ(512u, most->number_of_mediasections());
+  EXPECT_FALSE(Parse(sections(513), SdpType::kOffer, &error));
+  EXPECT_EQ("m=audio 9 RTP/SAVPF 111", error.line);
+  EXPECT_EQ("Too many m= sections: at most 512.", error.description);
+
+  auto all = Parse(candidates(1024), SdpType::kOffer, &error);
+  ASSERT_TRUE(all) << error.description;
+  EXPECT_EQ(1024u, all->candidates(0)->count());
+  EXPECT_FALSE(Parse(candidates(1025), SdpType::kOffer, &error));
+  EXPECT_EQ("a=candidate:1 1 udp 1 127.0.0.1 1025 typ host", error.line);
+  EXPECT_EQ("Too many candidates: at most 1024 in a description.",
+            error.description);
+}
+
+// Candidates that differ only where equivalence does not look are one.
+TEST(WebRtcSdpTest, EquivalentCandidatesAreStoredOnce) {
+  auto desc = Parse(kServerDialect, SdpType::kOffer, nullptr);
+  ASSERT_TRUE(desc);
+  const size_t before = desc->candidates(0)->count();
+  struct Case {
+    const char* text;
+    bool added;
+  } kCases[] = {
+      {"candidate:7 1 udp 5 127.0.0.1 50001 typ host", true},
+      {"candidate:8 1 UDP 9 127.0.0.1 50001 typ host generation 3", false},
+      {"candidate:7 1 udp 5 127.0.0.1 50002 typ host", true},
+      {"candidate:7 2 udp 5 127.0.0.1 50001 typ host", true},
+      {"candidate:7 1 udp 5 127.0.0.1 50001 typ host ufrag other", true},
+  };
+  size_t expected = before;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    JsepIceCandidate candidate("", 0);
+    ASSERT_TRUE(candidate.Initialize(c.text, nullptr));
+    EXPECT_TRUE(desc->AddCandidate(&candidate));
+    expected += c.added ? 1 : 0;
+    EXPECT_EQ(expected, desc->candidates(0)->count());
+    EXPECT_TRUE(desc->candidates(0)->HasCandidate(
+        desc->candidates(0)->at(desc->candidates(0)->count() - 1)));
+  }
+}
+
 TEST(WebRtcSdpTest, CandidatesParseAndWrite) {
   struct Case {
     const char* text;
