@@ -93,23 +93,34 @@ function(zv_test name)
                        TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# zv_fuzzer(<name> SOURCES <files> [DEPS <libs>] [CORPUS <dir>])
-# A libFuzzer program with ZV_FUZZ under clang; otherwise a test that runs the
+# zv_fuzzer(<name> SOURCES <files> [DEPS <libs>] CORPUS <dir>)
+# A libFuzzer program with ZV_FUZZ under clang, run by CTest for
+# ZV_FUZZ_SECONDS on a copy of its seeds; otherwise a test that runs the
 # seeds and a fixed number of random inputs through the same entry point.
+# Every fuzzer joins the `fuzzers` target.
+set(ZV_FUZZ_SECONDS 30 CACHE STRING "Seconds each libFuzzer test runs")
 function(zv_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  get_filename_component(corpus "${ARG_CORPUS}" ABSOLUTE)
+  if(NOT ARG_CORPUS OR NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "fuzzer ${name}: seed folder '${ARG_CORPUS}' missing")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
   if(ZV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run_fuzzer.sh
+                     $<TARGET_FILE:${name}> ${ZV_FUZZ_SECONDS} ${corpus})
+    math(EXPR timeout "${ZV_FUZZ_SECONDS} * 3 + 120")
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT ${timeout})
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_driver.cc)
-    if(ARG_CORPUS)
-      get_filename_component(corpus ${ARG_CORPUS} ABSOLUTE)
-    else()
-      set(corpus "")
-    endif()
     add_test(NAME ${name} COMMAND ${name} ${corpus})
     set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
   endif()

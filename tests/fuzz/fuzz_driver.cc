@@ -58,7 +58,14 @@ void RunOne(const std::vector<uint8_t>& input) {
 int main(int argc, char** argv) {
   std::vector<std::vector<uint8_t>> seeds;
   for (int i = 1; i < argc; ++i) {
-    for (const std::string& file : ListFiles(argv[i]))
+    const std::vector<std::string> files = ListFiles(argv[i]);
+    // A missing or emptied seed folder would leave only noise, which
+    // reaches little of a parser: that is a broken test, not a pass.
+    if (files.empty()) {
+      fprintf(stderr, "fuzz driver: no seeds in %s\n", argv[i]);
+      return 1;
+    }
+    for (const std::string& file : files)
       seeds.push_back(ReadFile(file));
   }
   for (const auto& seed : seeds)
