@@ -11,7 +11,11 @@
 #include "src/room/room_service_client.h"
 #include "src/room/room_token.h"
 #include "src/rtc/peer_connection_manager.h"
+#include "src/rtc/peer_connection_publish.h"
+#include "src/rtc/peer_connection_subscribe.h"
 #include "src/signal/signal_node.h"
+#include "src/signal/signal_publish_manager.h"
+#include "src/signal/signal_subscribe_manager.h"
 #include "zvrtc/zv_error_codes.h"
 
 namespace zelvo {
@@ -50,6 +54,9 @@ RoomManager::RoomManager(const ZVRTCSetting& setting,
 RoomManager::~RoomManager() {
   RTC_LOG(LS_INFO) << "zelvo::RoomManager::~RoomManager +";
   auto_rejoin_ = false;
+  // The managers go first: their threads use the connections and the
+  // session, and their result jobs find them gone.
+  ReleaseSignalManagers();
   left_ = true;
   // Wake a rejoin wait, then stop the engine queue: its running job ends and
   // queued ones (an auth retry among them) are dropped. Only then is the
@@ -69,6 +76,8 @@ RoomManager::~RoomManager() {
     engine.reset();
 
   capability_connection_.reset();
+  publish_connection_.reset();
+  subscribe_connection_.reset();
   pc_factory_ = nullptr;
   if (signal_session_) {
     signal_session_->SetListener(nullptr);
@@ -116,6 +125,11 @@ void RoomManager::CreatePeerConnectionObjects(
   capability_connection_ =
       std::make_shared<PeerConnectionManager>(factory, nullptr, false);
   capability_connection_->SetTransportPolicy(setting_.transport_policy);
+  publish_connection_ = std::make_shared<PeerConnectionPublish>(factory, this);
+  publish_connection_->SetTransportPolicy(setting_.transport_policy);
+  subscribe_connection_ =
+      std::make_shared<PeerConnectionSubscribe>(factory, this);
+  subscribe_connection_->SetTransportPolicy(setting_.transport_policy);
 }
 
 void RoomManager::SetClientConfig(ZVRTCClientConfig config) {
@@ -125,6 +139,11 @@ void RoomManager::SetClientConfig(ZVRTCClientConfig config) {
 
 void RoomManager::SetClientEventListener(ZVClientEventListener* listener) {
   client_event_listener_ = listener;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (publish_manager_)
+    publish_manager_->SetClientEventListener(listener);
+  if (subscribe_manager_)
+    subscribe_manager_->SetClientEventListener(listener);
 }
 
 void RoomManager::SetLiveStreamingListener(ZVLiveStreamingListener* listener) {
@@ -133,11 +152,6 @@ void RoomManager::SetLiveStreamingListener(ZVLiveStreamingListener* listener) {
 
 void RoomManager::SetAutoSubscribe(bool auto_subscribe) {
   auto_subscribe_ = auto_subscribe;
-}
-
-void RoomManager::SetSubscribeProfile(ZVTrackInfo* track, int profile) {
-  // Layers are chosen through the subscribe manager, which exists only once
-  // a subscription was made; before that there is nothing to change.
 }
 
 rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>
@@ -501,30 +515,38 @@ void RoomManager::RefuseJoinWhileLive(const std::string& room_token) {
 }
 
 void RoomManager::Leave() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RTC_LOG(LS_INFO) << "zelvo::RoomManager::Leave +";
-  if (left_) {
-    RTC_LOG(LS_INFO) << "zelvo::RoomManager::Leave already leaved the room, "
-                        "please join first!";
-    return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    RTC_LOG(LS_INFO) << "zelvo::RoomManager::Leave +";
+    if (left_) {
+      RTC_LOG(LS_INFO) << "zelvo::RoomManager::Leave already leaved the room, "
+                          "please join first!";
+      return;
+    }
+    auto_rejoin_ = false;
+    reconnecting_ = false;
+    left_ = true;
+    ++join_generation_;
+    leave_event_.Set();
+    if (publish_manager_)
+      publish_manager_->ClosePC();
+    if (subscribe_manager_)
+      subscribe_manager_->ClosePC();
+    if (signal_session_)
+      signal_session_->Leave();
+    QosManager::GetInstance().ReportLeaveRoom(0);
+    if (join_start_time_ != 0) {
+      QosManager::GetInstance().ReportJoinRoomResult(
+          join_start_time_, -2, "Leave before join success", "");
+      join_start_time_ = 0;
+    }
+    ClearUserInfoList();
+    ClearRemoteVideoTracks();
+    ClearRemoteAudioTracks();
+    ClearRemoteTrackRecords();
   }
-  auto_rejoin_ = false;
-  reconnecting_ = false;
-  left_ = true;
-  ++join_generation_;
-  leave_event_.Set();
-  if (signal_session_)
-    signal_session_->Leave();
-  QosManager::GetInstance().ReportLeaveRoom(0);
-  if (join_start_time_ != 0) {
-    QosManager::GetInstance().ReportJoinRoomResult(
-        join_start_time_, -2, "Leave before join success", "");
-    join_start_time_ = 0;
-  }
-  ClearUserInfoList();
-  ClearRemoteVideoTracks();
-  ClearRemoteAudioTracks();
-  ClearRemoteTrackRecords();
+  // Outside the mutex: stopping their threads may wait for the kit.
+  ReleaseSignalManagers();
   if (connection_state_ != ZVConnectionState::kDisconnected) {
     ZVConnectionDisconnectedInfo info;
     {

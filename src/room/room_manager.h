@@ -25,6 +25,10 @@
 namespace zelvo {
 
 class PeerConnectionManager;
+class PeerConnectionPublish;
+class PeerConnectionSubscribe;
+class SignalPublishManager;
+class SignalSubscribeManager;
 
 // The one object behind every room operation: it turns the application's
 // join and leave into room-service requests and a signalling session, the
@@ -62,6 +66,9 @@ class RoomManager : public ISignalInterface::SignalListener,
   void SetLiveStreamingListener(ZVLiveStreamingListener* listener);
   void SetAutoSubscribe(bool auto_subscribe);
   void SetSubscribeProfile(ZVTrackInfo* track, int profile);
+  void SetNetworkQualityListener(ZVNetworkQualityListener* listener);
+  // Makes the publish (true) or subscribe (false) manager on first use.
+  void EnsureSignalManagers(bool publish);
   ZVConnectionState GetConnectionState() const { return connection_state_; }
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>
   GetPeerConnectionFactory();
@@ -69,6 +76,26 @@ class RoomManager : public ISignalInterface::SignalListener,
 
   void Join(const std::string& room_token, const std::string& user_data);
   void Leave();
+
+  // Media and messages. The lists hold the internal objects behind the
+  // public tracks; none of these returns a result to its caller.
+  void Publish(const std::list<ZVTrackInternal*>& tracks,
+               ZVPublishResultCallback* callback);
+  void UnPublish(const std::list<ZVTrackInternal*>& tracks);
+  void Subscribe(const std::list<ZVTrackInternal*>& tracks);
+  void UnSubscribe(const std::list<ZVTrackInternal*>& tracks);
+  void SendMuteSignal(const std::string& track_id, bool muted);
+  void SendSEI(const std::string& local_id,
+               const std::string& content,
+               const std::string& uuid,
+               int repeat_count);
+  void SendCustomMessage(const std::list<std::string>& users,
+                         const std::string& message_id,
+                         const std::string& message);
+
+  // For tests: the managers when they exist.
+  std::shared_ptr<SignalPublishManager> publish_manager_for_testing();
+  std::shared_ptr<SignalSubscribeManager> subscribe_manager_for_testing();
 
   // Reads a room token into the own ids; on failure reports kDisconnected
   // with kError and 10001.
@@ -181,6 +208,15 @@ class RoomManager : public ISignalInterface::SignalListener,
   static void RetireEngineQueue(std::shared_ptr<rtc::TaskQueue> engine);
   // Posts `call` with the client event listener that is set when it runs.
   void PostToClient(std::function<void(ZVClientEventListener*)> call);
+  // Posts OnPublishError to `callback` when one is given.
+  void PostPublishError(ZVPublishResultCallback* callback,
+                        int code,
+                        const std::string& message);
+  // Detaches the managers from their connections and releases them, which
+  // stops their threads (Leave and the destructor).
+  void ReleaseSignalManagers();
+  // The managers' share of a successful "auth-res", under the mutex.
+  void UpdateManagersAfterJoin(const std::string& user_id);
   // A Join while a session is live: logged, and an unreadable token is
   // reported with the current state.
   void RefuseJoinWhileLive(const std::string& room_token);
@@ -212,6 +248,12 @@ class RoomManager : public ISignalInterface::SignalListener,
   std::atomic<int> client_role_{0};
 
   std::shared_ptr<PeerConnectionManager> capability_connection_;
+  std::shared_ptr<PeerConnectionPublish> publish_connection_;
+  std::shared_ptr<PeerConnectionSubscribe> subscribe_connection_;
+  // Guarded by `mutex_`.
+  std::shared_ptr<SignalPublishManager> publish_manager_;
+  std::shared_ptr<SignalSubscribeManager> subscribe_manager_;
+  std::atomic<ZVNetworkQualityListener*> network_quality_listener_{nullptr};
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> pc_factory_;
 
   std::atomic<int64_t> attempt_start_time_{0};

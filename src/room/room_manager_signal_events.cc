@@ -188,6 +188,7 @@ void RoomManager::OnJoinResponse(const std::string& node_info,
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     rtp_caps_ = rtpcaps;
     HandleRemoveTracks(tracks);
+    UpdateManagersAfterJoin(own_id);
     HandleAddTracks(tracks);
   }
   PostConnectionStateChanged(reconnecting_ ? ZVConnectionState::kReconnected

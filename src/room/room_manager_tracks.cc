@@ -10,6 +10,7 @@
 #include "rtc_base/logging.h"
 #include "src/room/room_manager.h"
 #include "src/room/zv_remote_track_impl.h"
+#include "src/signal/signal_subscribe_manager.h"
 
 namespace zelvo {
 
@@ -85,6 +86,7 @@ void RoomManager::AddRemoteTracks(const std::list<ZVTrackInfo*>& tracks) {
   const std::string own_id = user_id();
   for (const ZVRemoteUserInfo& user : GetUserInfoList()) {
     std::list<std::shared_ptr<ZVRemoteTrack>> made;
+    std::list<ZVTrackInternal*> internals;
     for (const ZVTrackInfo* track : tracks) {
       if (!track || track->user_id == own_id || track->user_id != user.user_id)
         continue;
@@ -101,8 +103,13 @@ void RoomManager::AddRemoteTracks(const std::list<ZVTrackInfo*>& tracks) {
         made.push_back(object);
       }
       AddTrackRecord(kRemoteRecords, track->track_id, internal);
+      internals.push_back(internal.get());
     }
-    if (made.empty() || !client_event_listener_)
+    if (made.empty())
+      continue;
+    if (auto_subscribe_)
+      Subscribe(internals);
+    if (!client_event_listener_)
       continue;
     PostToClient(
         [this, user_id = user.user_id, made](ZVClientEventListener* listener) {
@@ -168,6 +175,13 @@ void RoomManager::RemoveRemoteTracks(const std::list<std::string>& track_ids,
           RemoveRemoteAudioTrack(track->GetTrackID());
         RemoveTrackRecord(kRemoteRecords, track->GetTrackID());
       }
+      std::shared_ptr<SignalSubscribeManager> manager;
+      {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        manager = subscribe_manager_;
+      }
+      if (manager)
+        manager->UnSubscribe(track_ids, 0);
     });
   }
 }

@@ -2,12 +2,16 @@
 
 #include <vector>
 
+#include <json/json.h>
+
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/field_trial_switches.h"
+#include "src/common/json_parse.h"
 #include "src/common/signal_callback.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/common/zv_track_internal.h"
+#include "src/qos/qos_manager.h"
 #include "src/signal/sdp_synthesis.h"
 
 namespace zelvo {
@@ -211,6 +215,95 @@ std::string SignalManager::CreateOffer() {
   std::string sdp = SdpSynthesis::CreateOffer(input, tracks);
   rtp_parameters_.clear();
   return sdp;
+}
+
+const char* SignalManager::LogPrefix() const {
+  return publisher_ ? "zelvo::SignalPublishManager::"
+                    : "zelvo::SignalSubscribeManager::";
+}
+
+std::string SignalManager::FirstCandidateIp(const std::string& candidates,
+                                            const char* operation) const {
+  Json::Value root;
+  if (!ParseJson(candidates, &root) || !root.isArray() || root.empty() ||
+      !root[0].isObject()) {
+    RTC_LOG(LS_WARNING) << LogPrefix() << operation
+                        << " parse json string failed. json string:"
+                        << candidates;
+    return std::string();
+  }
+  const Json::Value& ip = root[0]["ip"];
+  return ip.isString() ? ip.asString() : std::string();
+}
+
+void SignalManager::RestartIce() {
+  RTC_LOG(LS_INFO) << LogPrefix() << "HandleRestartIce";
+  if (!session_ || !session_->IsConnected()) {
+    RTC_LOG(LS_WARNING) << LogPrefix()
+                        << "HandleRestartIce network not connect!";
+    return;
+  }
+  // A second restart while one is under way would only have the server
+  // answer twice for one connection.
+  if (restarting_ice_.exchange(true)) {
+    RTC_LOG(LS_INFO) << LogPrefix() << "HandleRestartIce already restarting";
+    return;
+  }
+  const std::string pc_id = GetPCId();
+  const int result = publisher_ ? session_->RestartPublisherPC(pc_id, this)
+                                : session_->RestartSubscriberPC(pc_id, this);
+  if (result != 0)
+    restarting_ice_ = false;
+}
+
+void SignalManager::CloseServerSide() {
+  RTC_LOG(LS_INFO) << LogPrefix() << "ClosePC";
+  leaving_ = true;
+  result_pending_ = false;
+  event0_.Set();
+  event1_.Set();
+  const std::string pc_id = GetPCId();
+  if (!session_ || pc_id.empty())
+    return;
+  if (publisher_)
+    session_->ClosePublishPC(pc_id, this);
+  else
+    session_->CloseSubscribePC(pc_id, this);
+}
+
+void SignalManager::ForgetConnection() {
+  SetPCId("");
+  if (peer_connection_)
+    peer_connection_->OnDeletePeerConnection();
+}
+
+void SignalManager::RequestStatsAndRepost(uint32_t message_id) {
+  constexpr int kStatisticsPeriodMs = 1000;
+  if (!leaving_ && peer_connection_)
+    peer_connection_->OnRequestStats();
+  thread_->PostDelayed(kStatisticsPeriodMs, this, message_id);
+}
+
+void SignalManager::OnIceConnectionChangeNotify(int state) {
+  const int old_state = ice_state_.exchange(state);
+  QosManager::GetInstance().ReportICEConnectionState(
+      publisher_, state, IceStateName(state), GetPCId());
+  RTC_LOG(LS_INFO) << LogPrefix()
+                   << "OnIceConnectionChangeNotify old ice "
+                      "state: "
+                   << IceStateName(old_state)
+                   << " new ice state: " << IceStateName(state);
+  if (state == 2 || state == 3)
+    restarting_ice_ = false;  // a restart that got no reply is over too
+  if (leaving_) {
+    RTC_LOG(LS_INFO) << LogPrefix()
+                     << "OnIceConnectionChangeNotify is leave room";
+    return;
+  }
+  if (state == 4 && !restarting_ice_)
+    HandleAutoReconnect(9);
+  else if (state == 5 && !restarting_ice_)
+    HandleRestartIce();
 }
 
 }  // namespace zelvo

@@ -37,7 +37,8 @@ class ZVTrackInternal;
 // signalling thread; the derived manager's messages run on `thread_`.
 class SignalManager : public ISignalInterface::SignalListener,
                       public IPeerConnectionCallback,
-                      public rtc::MessageHandler {
+                      public rtc::MessageHandler,
+                      public std::enable_shared_from_this<SignalManager> {
  public:
   static constexpr int kInitialIceState = 7;
 
@@ -91,16 +92,43 @@ class SignalManager : public ISignalInterface::SignalListener,
 
   std::string transport_policy();
   static const char* IceStateName(int state);
+  // The value result jobs carry; they run only while it is unchanged.
+  int stamp() const { return stamp_; }
 
   // rtc::MessageHandler; the derived managers handle their messages.
   void OnMessage(rtc::Message* msg) override {}
 
+  // IPeerConnectionCallback, the same for both managers: the state is kept
+  // and reported, a failure rebuilds the connection (HandleAutoReconnect 9)
+  // and a disconnection restarts ICE.
+  void OnIceConnectionChangeNotify(int state) override;
+
  protected:
   // What a synthesised answer or offer needs of the peer connection first.
   void PrepareConnectionForSdp();
+  // "zelvo::SignalPublishManager::" or "zelvo::SignalSubscribeManager::".
+  const char* LogPrefix() const;
+  // The "ip" of the first element of the server's candidate list, or empty.
+  std::string FirstCandidateIp(const std::string& candidates,
+                               const char* operation) const;
+  // Asks the server to restart ICE unless a restart is under way; the
+  // restart stays under way until its reply or the connection's recovery.
+  void RestartIce();
+  // Closing: nothing more is reported, the gates open, and the server side
+  // is closed.
+  void CloseServerSide();
+  // The rebuild's first step: the connection and its id are forgotten.
+  void ForgetConnection();
+  // The statistics tick: a report is asked for unless leaving, then the tick
+  // is posted again with `message_id`.
+  void RequestStatsAndRepost(uint32_t message_id);
 
   std::unique_ptr<rtc::Thread> thread_;
+  // The task gate: a task waits on it before it runs; closed when a request
+  // goes out, opened by its reply and by every path that sends nothing.
   rtc::Event event0_;
+  // The connect gate: the connect wait waits on it for the server's
+  // connected report.
   rtc::Event event1_;
   std::atomic<bool> restarting_ice_{false};
   ISignalInterface* session_;
@@ -120,8 +148,10 @@ class SignalManager : public ISignalInterface::SignalListener,
   std::atomic<int> ice_state_{kInitialIceState};
   std::string transport_policy_ = "forceUdp";  // Guarded by lock_.
   std::atomic<bool> leaving_{false};
-  std::atomic<bool> flag0_{false};
-  std::atomic<bool> flag1_{false};
+  // The server reported the connection connected.
+  std::atomic<bool> pc_connected_{false};
+  // A result is owed to the application.
+  std::atomic<bool> result_pending_{false};
   const int stamp_;
   std::string user_id_;  // Guarded by lock_.
   int rpc_counter_ = 0;  // Guarded by lock_.

@@ -85,6 +85,31 @@ class RoomManagerIntegrationTest : public ::testing::Test {
   }
 };
 
+// First in this program: the text is process-wide, and a subscription
+// switches the RS-FEC entries off when the server lacks RS-FEC.
+TEST_F(RoomManagerIntegrationTest, FieldTrialTextAfterStartUp) {
+  RoomManager::EnableAec3(true);
+  RoomManager::SetFieldTrialMaintainResolution(false);
+  RoomManager::SetFieldTrialAudioRed(true);
+  RoomManager::SetFieldTrialRsFec(true);
+  RoomManager::SetFieldTrialRsFecAdvertised(true);
+  RoomManager::SetFieldTrialApmMultiBand(false);
+  RoomManager::SetFieldTrialForceLowSamplerate(true);
+  EXPECT_EQ(
+      "ZVRTC-EnableAEC/Enabled/"
+      "WebRTC-Video-MaintainResolutionDegradation/Disabled/"
+      "WebRTC-AudioRedEnabled/Enabled/WebRTC-RSFEC-01/Enabled/"
+      "WebRTC-RSFEC-01-Advertised/Enabled/ZVRTC-DisableApmMultiBand/"
+      "Disabled/ZVRTC-EnableForceLowSamplerate/Enabled/",
+      webrtc::field_trial::GetFieldTrialString());
+  // A server without an RS-FEC payload type turns both off in place.
+  RoomManager::SetFieldTrialRsFec(false);
+  RoomManager::SetFieldTrialRsFecAdvertised(false);
+  EXPECT_TRUE(webrtc::field_trial::IsDisabled("WebRTC-RSFEC-01"));
+  EXPECT_TRUE(webrtc::field_trial::IsDisabled("WebRTC-RSFEC-01-Advertised"));
+  EXPECT_TRUE(webrtc::field_trial::IsEnabled("ZVRTC-EnableAEC"));
+}
+
 TEST_F(RoomManagerIntegrationTest, JoinSeeOthersLeave) {
   Client alice("alice");
   alice.Join("join-room");
@@ -236,29 +261,6 @@ TEST_F(RoomManagerIntegrationTest, CapabilityOfferGoesWithTheSignIn) {
   const std::string caps = message["capsdp"].asString();
   EXPECT_NE(std::string::npos, caps.find("m=audio")) << auth.json;
   EXPECT_NE(std::string::npos, caps.find("m=video"));
-}
-
-TEST_F(RoomManagerIntegrationTest, FieldTrialTextAfterStartUp) {
-  RoomManager::EnableAec3(true);
-  RoomManager::SetFieldTrialMaintainResolution(false);
-  RoomManager::SetFieldTrialAudioRed(true);
-  RoomManager::SetFieldTrialRsFec(true);
-  RoomManager::SetFieldTrialRsFecAdvertised(true);
-  RoomManager::SetFieldTrialApmMultiBand(false);
-  RoomManager::SetFieldTrialForceLowSamplerate(true);
-  EXPECT_EQ(
-      "ZVRTC-EnableAEC/Enabled/"
-      "WebRTC-Video-MaintainResolutionDegradation/Disabled/"
-      "WebRTC-AudioRedEnabled/Enabled/WebRTC-RSFEC-01/Enabled/"
-      "WebRTC-RSFEC-01-Advertised/Enabled/ZVRTC-DisableApmMultiBand/"
-      "Disabled/ZVRTC-EnableForceLowSamplerate/Enabled/",
-      webrtc::field_trial::GetFieldTrialString());
-  // A server without an RS-FEC payload type turns both off in place.
-  RoomManager::SetFieldTrialRsFec(false);
-  RoomManager::SetFieldTrialRsFecAdvertised(false);
-  EXPECT_TRUE(webrtc::field_trial::IsDisabled("WebRTC-RSFEC-01"));
-  EXPECT_TRUE(webrtc::field_trial::IsDisabled("WebRTC-RSFEC-01-Advertised"));
-  EXPECT_TRUE(webrtc::field_trial::IsEnabled("ZVRTC-EnableAEC"));
 }
 
 }  // namespace

@@ -672,5 +672,43 @@ TEST_F(RoomManagerTest, DestroyedFromItsOwnCallback) {
   EXPECT_EQ(std::vector<std::string>{"state 1"}, destroyer.Lines());
 }
 
+class PublishResults : public ZVPublishResultCallback {
+ public:
+  void OnPublished() override { lines.push_back("published"); }
+  void OnPublishError(int code, const std::string& message) override {
+    lines.push_back(std::to_string(code) + " " + message);
+  }
+  std::vector<std::string> lines;
+};
+
+// Refusals come through the callback on the engine queue, in the order of
+// the checks; nothing is recorded for a refused publish.
+TEST_F(RoomManagerTest, RefusedPublishesAnswerThroughTheCallback) {
+  PublishResults results;
+  ZVTrackInternal* track = new ZVTrackInternal(room_.get());
+  track->GetTrackInfo()->local_id = "l1";
+  room_->Publish({track}, &results);  // not signed in
+  room_->Publish({track}, nullptr);   // no callback: only logged
+  room_->Subscribe({});
+  room_->UnSubscribe({});
+  DrainEngine();
+  EXPECT_EQ(std::vector<std::string>{"21002 Can't publish tracks when "
+                                     "connection state is not connected"},
+            results.lines);
+  EXPECT_TRUE(room_->IsTrackRecordsEmpty(kLocalRecords));
+  EXPECT_FALSE(room_->subscribe_manager_for_testing());
+  delete track;
+
+  // A quality listener makes the publish manager; a second call keeps it.
+  room_->SetNetworkQualityListener(nullptr);
+  auto first = room_->publish_manager_for_testing();
+  ASSERT_TRUE(first);
+  room_->EnsureSignalManagers(true);
+  EXPECT_EQ(first, room_->publish_manager_for_testing());
+  first.reset();
+  room_->Leave();
+  EXPECT_FALSE(room_->publish_manager_for_testing());
+}
+
 }  // namespace
 }  // namespace zelvo
