@@ -611,6 +611,10 @@ void MediaPath::FillReceiverTrackStats(uint32_t ssrc,
         static_cast<uint64_t>(stats.jitter_buffer.total_samples_received);
     out->concealed_samples =
         static_cast<uint64_t>(stats.jitter_buffer.concealed_samples);
+    out->silent_concealed_samples =
+        static_cast<uint64_t>(stats.jitter_buffer.silent_concealed_samples);
+    out->concealment_events =
+        static_cast<uint64_t>(stats.jitter_buffer.concealment_events);
     out->jitter_buffer_delay = stats.jitter_buffer.jitter_buffer_delay_seconds;
     out->jitter_buffer_emitted_count =
         static_cast<uint64_t>(stats.jitter_buffer.jitter_buffer_emitted_count);

@@ -29,6 +29,8 @@ std::vector<const RTCStatsMemberInterface*> RTCMediaStreamTrackStats::Members()
           &audio_level,
           &total_samples_received,
           &concealed_samples,
+          &silent_concealed_samples,
+          &concealment_events,
           &audio_redundant_count,
           &jitter_buffer_delay,
           &jitter_buffer_emitted_count};

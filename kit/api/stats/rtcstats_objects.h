@@ -41,6 +41,8 @@ class RTCMediaStreamTrackStats final : public RTCStats {
   RTCStatsMember<double> audio_level{"audioLevel"};
   RTCStatsMember<uint64_t> total_samples_received{"totalSamplesReceived"};
   RTCStatsMember<uint64_t> concealed_samples{"concealedSamples"};
+  RTCStatsMember<uint64_t> silent_concealed_samples{"silentConcealedSamples"};
+  RTCStatsMember<uint64_t> concealment_events{"concealmentEvents"};
   RTCStatsMember<uint64_t> audio_redundant_count{"audioRedundantCount"};
   // Both.
   RTCStatsMember<double> jitter_buffer_delay{"jitterBufferDelay"};

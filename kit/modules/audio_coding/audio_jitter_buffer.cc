@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "rtc_base/checks.h"
+#include "rtc_base/logging.h"
 
 namespace webrtc {
 namespace {
@@ -12,6 +13,14 @@ namespace {
 constexpr size_t kRedHeaderSize = 4;
 // 120 ms of stereo at 48 kHz: the longest Opus packet.
 constexpr size_t kMaxDecodedSamples = 48000 * 120 / 1000 * 2;
+// A packet that would wait this much longer than packets usually do is
+// past a timestamp jump, not behind a loss.
+constexpr int kJumpAheadMarginMs = 60;
+// Packets arriving behind the playout point for this long are a jump back.
+constexpr int kJumpBackConfirmMs = 40;
+constexpr size_t kMaxBehindPackets = 50;
+// How much of a new wait goes into the usual one.
+constexpr int kWaitSmoothing = 8;
 
 }  // namespace
 
@@ -21,13 +30,18 @@ AudioJitterBuffer::AudioJitterBuffer(std::unique_ptr<AudioDecoder> decoder,
       config_(config),
       scratch_(kMaxDecodedSamples) {
   RTC_CHECK(decoder_ != nullptr);
+  usual_wait_ = MsToSamples(config_.start_delay_ms);
 }
 
 AudioJitterBuffer::~AudioJitterBuffer() = default;
 
+int64_t AudioJitterBuffer::MsToSamples(int ms) const {
+  return static_cast<int64_t>(ms) * config_.sample_rate_hz / 1000;
+}
+
 AudioJitterBuffer::Stats AudioJitterBuffer::stats() const {
   Stats stats = stats_;
-  stats.packets_buffered = packets_.size();
+  stats.packets_buffered = packets_.size() + behind_.size();
   return stats;
 }
 
@@ -40,15 +54,16 @@ size_t AudioJitterBuffer::samples_per_block() const {
 }
 
 int64_t AudioJitterBuffer::Unwrap(uint32_t timestamp) {
+  // Relative to the latest packet, not the highest: after a jump back the
+  // stream's own timestamps are the reference again.
   if (!last_timestamp_) {
     last_timestamp_ = (int64_t{1} << 33) + timestamp;
     return *last_timestamp_;
   }
   const uint32_t last_low = static_cast<uint32_t>(*last_timestamp_);
-  const int64_t unwrapped =
+  last_timestamp_ =
       *last_timestamp_ + static_cast<int32_t>(timestamp - last_low);
-  last_timestamp_ = std::max(*last_timestamp_, unwrapped);
-  return unwrapped;
+  return *last_timestamp_;
 }
 
 bool AudioJitterBuffer::InsertPacket(uint32_t timestamp,
@@ -122,31 +137,58 @@ bool AudioJitterBuffer::InsertBlock(int64_t timestamp,
                                     bool redundant) {
   if (payload.empty())
     return false;
-  if (next_timestamp_ && timestamp < *next_timestamp_)
-    return false;  // Late: its time has been played out.
+  Packet packet;
+  packet.payload.assign(payload.begin(), payload.end());
+  packet.redundant = redundant;
+  packet.duration = decoder_->PacketDuration(payload.data(), payload.size());
+  if (packet.duration <= 0)
+    packet.duration = last_packet_duration_;
+  packet.arrival = playout_clock_;
+  if (playing_ && timestamp + packet.duration <= *next_timestamp_) {
+    if (redundant)
+      return false;  // Its time has been played out.
+    KeepBehind(timestamp, std::move(packet));
+    return true;
+  }
   auto existing = packets_.find(timestamp);
   if (existing != packets_.end()) {
     if (redundant || !existing->second.redundant)
       return false;  // Duplicate.
   }
-  Packet& packet = packets_[timestamp];
-  packet.payload.assign(payload.begin(), payload.end());
-  packet.redundant = redundant;
+  packets_[timestamp] = std::move(packet);
+  // A primary in time: what arrived behind was only late.
+  if (!redundant)
+    DiscardBehind();
   return true;
 }
 
-int AudioJitterBuffer::BufferedMs() const {
-  const int per_channel =
-      static_cast<int>(decoded_.size() / std::max<size_t>(1, channels()));
-  int ms = per_channel * 1000 / config_.sample_rate_hz;
-  if (!packets_.empty()) {
-    const int64_t start =
-        next_timestamp_ ? *next_timestamp_ : packets_.begin()->first;
-    const int64_t end = packets_.rbegin()->first + last_packet_duration_;
-    ms += static_cast<int>(std::max<int64_t>(0, end - start) * 1000 /
-                           config_.sample_rate_hz);
+void AudioJitterBuffer::KeepBehind(int64_t timestamp, Packet packet) {
+  if (!behind_.emplace(timestamp, std::move(packet)).second) {
+    ++stats_.packets_discarded;
+    return;
   }
-  return ms;
+  while (behind_.size() > kMaxBehindPackets) {
+    behind_.erase(behind_.begin());
+    ++stats_.packets_discarded;
+  }
+}
+
+void AudioJitterBuffer::DiscardBehind() {
+  stats_.packets_discarded += static_cast<int64_t>(behind_.size());
+  behind_.clear();
+}
+
+int64_t AudioJitterBuffer::decoded_per_channel() const {
+  return static_cast<int64_t>(decoded_.size() /
+                              std::max<size_t>(1, channels()));
+}
+
+int AudioJitterBuffer::BufferedMs() const {
+  // Durations rather than the timestamp span: a jump ahead is no delay.
+  int64_t samples = decoded_per_channel();
+  for (const auto& entry : packets_)
+    samples += entry.second.duration;
+  return static_cast<int>(samples * 1000 / config_.sample_rate_hz);
 }
 
 void AudioJitterBuffer::EnforceLimits() {
@@ -161,89 +203,182 @@ void AudioJitterBuffer::EnforceLimits() {
   }
 }
 
+void AudioJitterBuffer::AppendDecoded(size_t skip, int written) {
+  const size_t count = static_cast<size_t>(std::max(written, 0));
+  if (skip < count) {
+    decoded_.insert(decoded_.end(), scratch_.begin() + skip,
+                    scratch_.begin() + count);
+  }
+}
+
 void AudioJitterBuffer::Conceal(size_t samples_per_channel) {
   const size_t count = samples_per_channel * channels();
+  // Opus conceals in steps of 2.5 ms; a gap off that grid takes the head
+  // of the next step.
+  const size_t step = std::max(1, config_.sample_rate_hz / 400);
+  const size_t asked = (samples_per_channel + step - 1) / step * step;
   int written = 0;
   const bool silent = concealed_in_a_row_ * 1000 / config_.sample_rate_hz >=
                       config_.max_concealment_ms;
-  if (!silent) {
-    written = decoder_->DecodePlc(samples_per_channel, scratch_.data(),
-                                  scratch_.size());
-  }
-  if (written <= 0) {
+  if (!silent)
+    written = decoder_->DecodePlc(asked, scratch_.data(), scratch_.size());
+  if (written < static_cast<int>(count)) {
     std::fill(scratch_.begin(), scratch_.begin() + count, 0);
-    written = static_cast<int>(count);
     stats_.silent_concealed_samples += samples_per_channel;
   }
-  decoded_.insert(decoded_.end(), scratch_.begin(), scratch_.begin() + written);
-  stats_.concealed_samples += written / static_cast<int>(channels());
+  decoded_.insert(decoded_.end(), scratch_.begin(), scratch_.begin() + count);
+  stats_.concealed_samples += samples_per_channel;
+  if (concealed_in_a_row_ == 0)
+    ++stats_.concealment_events;
   concealed_in_a_row_ += samples_per_channel;
+}
+
+void AudioJitterBuffer::Reanchor(int64_t timestamp) {
+  RTC_LOG(LS_INFO) << "AudioJitterBuffer: timestamp jump of "
+                   << (timestamp - *next_timestamp_)
+                   << " samples, playout follows";
+  ++stats_.timestamp_jumps;
+  next_timestamp_ = timestamp;
+}
+
+void AudioJitterBuffer::DropPlayedPackets() {
+  const int64_t next = *next_timestamp_;
+  for (auto it = packets_.begin(); it != packets_.end() && it->first <= next;) {
+    if (it->first + it->second.duration <= next) {
+      ++stats_.packets_discarded;
+      it = packets_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool AudioJitterBuffer::DecodeCurrent() {
+  auto it = packets_.upper_bound(*next_timestamp_);
+  if (it == packets_.begin())
+    return false;
+  --it;
+  // Played packets are gone: this one covers the playout point, and when
+  // it starts before it (off the grid, or overlapping) its head is cut.
+  const int64_t head = *next_timestamp_ - it->first;
+  const Packet& packet = it->second;
+  if (head == 0 && !packet.redundant) {
+    const int64_t wait =
+        playout_clock_ + decoded_per_channel() - packet.arrival;
+    usual_wait_ += (wait - usual_wait_) / kWaitSmoothing;
+  }
+  AudioDecoder::SpeechType speech_type;
+  const int written =
+      decoder_->Decode(packet.payload.data(), packet.payload.size(),
+                       scratch_.data(), scratch_.size(), &speech_type);
+  if (packet.redundant)
+    ++stats_.redundant_blocks_used;
+  const int64_t start = it->first;
+  packets_.erase(it);
+  if (written <= 0) {
+    ++stats_.packets_discarded;
+    return true;
+  }
+  const int per_channel = written / static_cast<int>(channels());
+  AppendDecoded(static_cast<size_t>(head) * channels(), written);
+  last_packet_duration_ = per_channel;
+  next_timestamp_ = std::max(*next_timestamp_, start + per_channel);
+  concealed_in_a_row_ = 0;
+  return true;
+}
+
+bool AudioJitterBuffer::IsJumpAhead(const Packet& packet, int64_t gap) const {
+  const int64_t wait =
+      playout_clock_ + decoded_per_channel() + gap - packet.arrival;
+  return wait > usual_wait_ + MsToSamples(kJumpAheadMarginMs);
+}
+
+bool AudioJitterBuffer::ReanchorBehind() {
+  if (behind_.empty())
+    return false;
+  int64_t first_arrival = behind_.begin()->second.arrival;
+  int64_t last_arrival = first_arrival;
+  for (const auto& entry : behind_) {
+    first_arrival = std::min(first_arrival, entry.second.arrival);
+    last_arrival = std::max(last_arrival, entry.second.arrival);
+  }
+  // A burst of late packets arrives at once; a stream that jumped back
+  // keeps arriving at its pace.
+  if (last_arrival - first_arrival < MsToSamples(kJumpBackConfirmMs))
+    return false;
+  Reanchor(behind_.begin()->first);
+  packets_.insert(behind_.begin(), behind_.end());
+  behind_.clear();
+  return true;
+}
+
+bool AudioJitterBuffer::DecodeFec(PacketMap::iterator next) {
+  AudioDecoder::SpeechType speech_type;
+  const int written = decoder_->DecodeRedundant(
+      next->second.payload.data(), next->second.payload.size(), scratch_.data(),
+      scratch_.size(), &speech_type);
+  if (written <= 0)
+    return false;
+  ++stats_.fec_blocks_used;
+  const int64_t missing = next->first - *next_timestamp_;
+  AppendDecoded(0, static_cast<int>(std::min<int64_t>(
+                       written, missing * static_cast<int64_t>(channels()))));
+  next_timestamp_ = next->first;
+  concealed_in_a_row_ = 0;
+  return true;
 }
 
 void AudioJitterBuffer::FillDecoded() {
   const size_t block = samples_per_block();
   const size_t block_per_channel = block / channels();
+  // Every pass decodes, conceals, or consumes a packet.
   while (decoded_.size() < block) {
-    // Packets whose time has passed can only be skipped.
-    for (auto it = packets_.begin();
-         it != packets_.end() && it->first < *next_timestamp_;) {
-      ++stats_.packets_discarded;
-      it = packets_.erase(it);
-    }
-    auto packet = packets_.find(*next_timestamp_);
-    if (packet != packets_.end()) {
-      AudioDecoder::SpeechType speech_type;
-      const int written = decoder_->Decode(
-          packet->second.payload.data(), packet->second.payload.size(),
-          scratch_.data(), scratch_.size(), &speech_type);
-      if (packet->second.redundant)
-        ++stats_.redundant_blocks_used;
-      packets_.erase(packet);
-      if (written > 0) {
-        decoded_.insert(decoded_.end(), scratch_.begin(),
-                        scratch_.begin() + written);
-        last_packet_duration_ = written / static_cast<int>(channels());
-        *next_timestamp_ += last_packet_duration_;
-        concealed_in_a_row_ = 0;
+    DropPlayedPackets();
+    if (DecodeCurrent())
+      continue;
+    auto next = packets_.upper_bound(*next_timestamp_);
+    if (next == packets_.end()) {
+      if (ReanchorBehind())
         continue;
-      }
-      ++stats_.packets_discarded;
       Conceal(block_per_channel);
       *next_timestamp_ += block_per_channel;
       continue;
     }
-    // Lost: the next packet's in-band FEC may carry it.
-    auto next = packets_.upper_bound(*next_timestamp_);
-    if (next != packets_.end() &&
-        next->first - *next_timestamp_ <= last_packet_duration_) {
-      AudioDecoder::SpeechType speech_type;
-      const int written = decoder_->DecodeRedundant(
-          next->second.payload.data(), next->second.payload.size(),
-          scratch_.data(), scratch_.size(), &speech_type);
-      if (written > 0) {
-        ++stats_.fec_blocks_used;
-        const int64_t missing = next->first - *next_timestamp_;
-        const size_t keep = std::min<size_t>(
-            written, static_cast<size_t>(missing) * channels());
-        decoded_.insert(decoded_.end(), scratch_.begin(),
-                        scratch_.begin() + keep);
-        *next_timestamp_ = next->first;
-        continue;
-      }
+    const int64_t gap = next->first - *next_timestamp_;
+    if (IsJumpAhead(next->second, gap)) {
+      Reanchor(next->first);
+      continue;
     }
-    Conceal(block_per_channel);
-    *next_timestamp_ += block_per_channel;
+    const Packet& packet = next->second;
+    if (gap == packet.duration && DecodeFec(next))
+      continue;
+    // Lost or left out (DTX): conceal exactly up to the next packet, or up
+    // to the frame its in-band FEC restores.
+    int64_t missing = gap;
+    if (gap > packet.duration &&
+        decoder_->PacketHasFec(packet.payload.data(), packet.payload.size())) {
+      missing = gap - packet.duration;
+    }
+    const size_t step =
+        static_cast<size_t>(std::min<int64_t>(block_per_channel, missing));
+    Conceal(step);
+    *next_timestamp_ += step;
   }
   // Nothing left at all: rebuffer before playing again.
   if (packets_.empty() && concealed_in_a_row_ * 1000 / config_.sample_rate_hz >=
                               config_.max_concealment_ms) {
     playing_ = false;
+    packets_.insert(behind_.begin(), behind_.end());
+    behind_.clear();
   }
 }
 
 void AudioJitterBuffer::GetAudio(int16_t* out, bool* muted) {
   const size_t block = samples_per_block();
+  const size_t per_channel = block / channels();
   *muted = false;
+  // Muted or not, the block's time passes for the packets waiting.
+  playout_clock_ += per_channel;
   // A fragment left from before a stall is not worth a block of its own.
   if (!playing_ && decoded_.size() < block)
     decoded_.clear();
@@ -262,7 +397,6 @@ void AudioJitterBuffer::GetAudio(int16_t* out, bool* muted) {
     FillDecoded();
   std::copy(decoded_.begin(), decoded_.begin() + block, out);
   decoded_.erase(decoded_.begin(), decoded_.begin() + block);
-  const size_t per_channel = block / channels();
   stats_.total_samples_received += per_channel;
   stats_.jitter_buffer_delay_seconds +=
       stats_.current_delay_ms / 1000.0 * per_channel;

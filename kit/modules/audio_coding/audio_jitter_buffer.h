@@ -20,6 +20,14 @@ namespace webrtc {
 // is still missing is concealed by the decoder. Bounded in packets and in
 // delay: a stalled or flooding sender never grows it without limit. Not
 // thread-safe; the playout side owns it.
+//
+// Playout follows the packets, not a fixed grid: a gap of any length (loss,
+// Opus DTX, a first packet stamped off the frame grid) is concealed exactly
+// up to the next packet, and a packet overlapping what was played has its
+// head cut. RTP timestamps may jump (RFC 3550 5.1): a packet that would wait
+// far longer than packets usually do is a jump ahead and playout moves to
+// it; packets that keep arriving behind the playout point are a jump back
+// and playout moves back to them once nothing else is left to play.
 class AudioJitterBuffer {
  public:
   struct Config {
@@ -45,6 +53,10 @@ class AudioJitterBuffer {
     int64_t total_samples_received = 0;
     int64_t concealed_samples = 0;
     int64_t silent_concealed_samples = 0;
+    // Runs of concealment after decoded audio.
+    int64_t concealment_events = 0;
+    // Times playout moved to a timestamp out of its sequence.
+    int64_t timestamp_jumps = 0;
     // Sum over emitted samples of their time in the buffer.
     double jitter_buffer_delay_seconds = 0;
     int64_t jitter_buffer_emitted_count = 0;
@@ -75,22 +87,42 @@ class AudioJitterBuffer {
     std::vector<uint8_t> payload;
     // A redundant block; a primary for the same timestamp replaces it.
     bool redundant = false;
+    // Samples per channel.
+    int duration = 0;
+    // The playout clock when it arrived.
+    int64_t arrival = 0;
   };
+  using PacketMap = std::map<int64_t, Packet>;
 
   bool InsertBlock(int64_t timestamp,
                    rtc::ArrayView<const uint8_t> payload,
                    bool redundant);
   bool SplitRed(uint32_t timestamp, rtc::ArrayView<const uint8_t> payload);
   int64_t Unwrap(uint32_t timestamp);
+  void KeepBehind(int64_t timestamp, Packet packet);
+  void DiscardBehind();
   void EnforceLimits();
   int BufferedMs() const;
+  int64_t decoded_per_channel() const;
+  int64_t MsToSamples(int ms) const;
   // Decodes or conceals until at least one block is ready.
   void FillDecoded();
+  void DropPlayedPackets();
+  // Decodes the packet under the playout point, if any.
+  bool DecodeCurrent();
+  bool IsJumpAhead(const Packet& packet, int64_t gap) const;
+  bool ReanchorBehind();
+  bool DecodeFec(PacketMap::iterator next);
+  void Reanchor(int64_t timestamp);
   void Conceal(size_t samples_per_channel);
+  void AppendDecoded(size_t skip, int written);
 
   const std::unique_ptr<AudioDecoder> decoder_;
   const Config config_;
-  std::map<int64_t, Packet> packets_;
+  PacketMap packets_;
+  // Primaries that arrived behind the playout point since the last packet
+  // in time: late ones, or the start of a jump back.
+  PacketMap behind_;
   std::deque<int16_t> decoded_;
   std::vector<int16_t> scratch_;
   absl::optional<int64_t> last_timestamp_;
@@ -98,6 +130,10 @@ class AudioJitterBuffer {
   bool playing_ = false;
   int64_t concealed_in_a_row_ = 0;
   int last_packet_duration_ = 960;
+  // Samples per channel handed out so far: the clock packets arrive by.
+  int64_t playout_clock_ = 0;
+  // How long packets played in sequence waited, smoothed.
+  int64_t usual_wait_ = 0;
   Stats stats_;
 };
 

@@ -233,6 +233,85 @@ TEST(AudioJitterBufferTest, StalledStreamConcealsThenFallsSilent) {
   EXPECT_EQ(0, buffer.stats().current_delay_ms);
 }
 
+// A sender whose timestamps leave the 20 ms grid at packet `event`: every
+// packet from there on is stamped `shift` samples off, and `skipped` packets
+// before it are never sent (a DTX gap). One packet goes out every 20 ms.
+struct IrregularSender {
+  const char* name;
+  size_t event;
+  int64_t shift;
+  size_t skipped;
+  // Only the first packet is off the grid by `shift`.
+  bool first_only;
+  bool expect_concealment;
+  int64_t expect_jumps;
+};
+
+TEST(AudioJitterBufferTest, FollowsIrregularTimestamps) {
+  const IrregularSender cases[] = {
+      // +648, then +960 a packet: the first two overlap.
+      {"first packet overlapping the second", 0, 312, 0, true, false, 0},
+      {"first packet leaving a gap", 0, -312, 0, true, true, 0},
+      {"jump ahead by three seconds", 25, 3 * 48000, 0, false, false, 1},
+      {"jump ahead by a fifth of a second", 25, 9600, 0, false, false, 1},
+      {"jump back by two seconds", 25, -2 * 48000, 0, false, true, 1},
+      {"jump back by a fifth of a second", 25, -9600, 0, false, true, 1},
+      {"DTX gap off the frame grid", 25, 200, 12, false, true, 0},
+      {"short DTX gap off the frame grid", 25, 333, 3, false, true, 0},
+      {"timestamps wrap", 25, int64_t{1} << 32, 0, false, false, 0},
+  };
+  std::unique_ptr<AudioEncoder> encoder =
+      CreateBuiltinAudioEncoderFactory()->MakeAudioEncoder(kOpusPt,
+                                                           OpusFormat({}));
+  const std::vector<EncodedPacket> packets = EncodeSine(encoder.get(), 200);
+  ASSERT_EQ(100u, packets.size());
+  for (const IrregularSender& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioJitterBuffer::Config config;
+    config.payload_type = kOpusPt;
+    AudioJitterBuffer buffer(
+        CreateBuiltinAudioDecoderFactory()->MakeAudioDecoder(OpusFormat({})),
+        config);
+    std::vector<int16_t> out(480);
+    // Per block after the event: audio decoded from a packet.
+    std::vector<bool> decoded_after_event;
+    int64_t concealed_before_event = 0;
+    for (size_t p = 0; p < packets.size(); ++p) {
+      const bool shifted = c.first_only ? p == 0 : p >= c.event;
+      const bool sent = p >= c.event || p + c.skipped < c.event;
+      if (p + c.skipped == c.event)
+        concealed_before_event = buffer.stats().concealed_samples;
+      if (sent) {
+        const uint32_t timestamp = static_cast<uint32_t>(
+            packets[p].timestamp + (shifted ? c.shift : 0));
+        buffer.InsertPacket(timestamp, kOpusPt, packets[p].payload);
+      }
+      for (int b = 0; b < 2; ++b) {
+        const int64_t concealed = buffer.stats().concealed_samples;
+        bool muted = false;
+        buffer.GetAudio(out.data(), &muted);
+        if (p >= c.event) {
+          decoded_after_event.push_back(
+              !muted && buffer.stats().concealed_samples == concealed);
+        }
+      }
+    }
+    // From 100 ms after the event on, every block is decoded audio.
+    ASSERT_GT(decoded_after_event.size(), 10u);
+    EXPECT_EQ(decoded_after_event.end(),
+              std::find(decoded_after_event.begin() + 10,
+                        decoded_after_event.end(), false));
+
+    const AudioJitterBuffer::Stats stats = buffer.stats();
+    const int64_t concealed = stats.concealed_samples - concealed_before_event;
+    EXPECT_EQ(c.expect_concealment, concealed > 0) << concealed;
+    EXPECT_EQ(c.expect_concealment, stats.concealment_events > 0);
+    EXPECT_LE(concealed, static_cast<int64_t>(c.skipped) * 960 + 48000 / 10);
+    EXPECT_EQ(c.expect_jumps, stats.timestamp_jumps);
+    EXPECT_LE(stats.current_delay_ms, 100);
+  }
+}
+
 TEST(AudioEncoderCopyRedTest, PayloadLayout) {
   // A speech encoder that emits fixed-size frames, one per block.
   class FixedEncoder : public AudioEncoder {
