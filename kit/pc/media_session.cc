@@ -318,6 +318,25 @@ std::vector<webrtc::RtpExtension> NegotiateExtensions(
   return negotiated;
 }
 
+// The transport a section of an offer runs on: in a BUNDLE group that of
+// the group's first section (the offerer-tagged one, RFC 8843 7.2), whose
+// attributes a bundle-only section may leave out; else its own.
+const TransportInfo* OfferedTransportFor(const SessionDescription& offer,
+                                         const ContentGroup* bundle,
+                                         const std::string& name) {
+  if (bundle && bundle->HasContentName(name)) {
+    for (const std::string& tagged : bundle->content_names) {
+      const ContentInfo* content = offer.GetContentByName(tagged);
+      const TransportInfo* info = offer.GetTransportInfoByName(tagged);
+      if (content && !content->rejected && info &&
+          !info->description.ice_ufrag.empty()) {
+        return info;
+      }
+    }
+  }
+  return offer.GetTransportInfoByName(name);
+}
+
 void AddContentWithTransport(SessionDescription* desc,
                              const std::string& mid,
                              std::unique_ptr<MediaContentDescription> media,
@@ -499,17 +518,23 @@ MediaSessionDescriptionFactory::CreateAnswer(
   auto answer = std::make_unique<SessionDescription>();
   std::set<uint32_t> used_ssrcs = UsedSsrcs(current_description);
   const std::string cname = CnameFor(options, current_description);
-  const bool bundled =
-      options.bundle_enabled && offer->GetGroupByName(kBundleGroupSemantics);
+  const ContentGroup* offered_bundle =
+      options.bundle_enabled ? offer->GetGroupByName(kBundleGroupSemantics)
+                             : nullptr;
+  const bool bundled = offered_bundle != nullptr;
   const IceCredentials bundle_credentials =
       BundleCredentials(options.ice_restart, current_description);
+  // The kit runs one transport: the offer's BUNDLE group, or without one
+  // the first section it accepts. Any other section would need a transport
+  // of its own (RFC 8843) and is rejected.
+  bool unbundled_transport_taken = false;
   for (const ContentInfo& offered : offer->contents()) {
     const MediaContentDescription* offered_media = offered.media_description();
     if (!offered_media)
       continue;
     const MediaType type = offered_media->type();
     const TransportInfo* offered_transport =
-        offer->GetTransportInfoByName(offered.name);
+        OfferedTransportFor(*offer, offered_bundle, offered.name);
     TransportDescription transport = BuildTransport(
         bundled ? bundle_credentials
                 : CredentialsFor(offered.name, options.ice_restart,
@@ -531,7 +556,14 @@ MediaSessionDescriptionFactory::CreateAnswer(
     }
     std::vector<SdpCodec> codecs = NegotiateCodecs(
         CodecsFor(capabilities_, type), offered_media->codecs());
-    if (codecs.empty()) {
+    const bool carried = bundled ? offered_bundle->HasContentName(offered.name)
+                                 : !unbundled_transport_taken;
+    if (!codecs.empty() && !carried) {
+      RTC_LOG(LS_INFO) << "MediaSessionDescriptionFactory: section "
+                       << offered.name
+                       << " needs a transport of its own; rejected";
+    }
+    if (codecs.empty() || !carried) {
       media->set_codecs(offered_media->codecs());
       media->set_direction(RtpTransceiverDirection::kInactive);
       AddContentWithTransport(answer.get(), offered.name, std::move(media),
@@ -564,10 +596,9 @@ MediaSessionDescriptionFactory::CreateAnswer(
     }
     AddContentWithTransport(answer.get(), offered.name, std::move(media), false,
                             transport);
+    unbundled_transport_taken = true;
   }
-  const ContentGroup* offered_bundle =
-      offer->GetGroupByName(kBundleGroupSemantics);
-  if (options.bundle_enabled && offered_bundle) {
+  if (offered_bundle) {
     ContentGroup bundle(kBundleGroupSemantics);
     for (const std::string& name : offered_bundle->content_names) {
       const ContentInfo* content = answer->GetContentByName(name);

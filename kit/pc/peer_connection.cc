@@ -62,24 +62,59 @@ cricket::IceCandidateAddress ToIceAddress(const cricket::Candidate& candidate) {
   return address;
 }
 
-// The transport of a BUNDLE description: the first m-section that is not
-// rejected carries it.
+// The sections that share the connection's one transport, as `desc` names
+// them: its BUNDLE group's members in use, or without a group the first
+// section in use (an answer rejects the others).
+std::vector<std::string> TransportMids(
+    const cricket::SessionDescription& desc) {
+  std::vector<std::string> mids;
+  if (const cricket::ContentGroup* bundle =
+          desc.GetGroupByName(cricket::kBundleGroupSemantics)) {
+    for (const std::string& mid : bundle->content_names) {
+      const cricket::ContentInfo* content = desc.GetContentByName(mid);
+      if (content && !content->rejected)
+        mids.push_back(mid);
+    }
+    if (!mids.empty())
+      return mids;
+  }
+  for (const cricket::ContentInfo& content : desc.contents()) {
+    if (!content.rejected)
+      return {content.name};
+  }
+  return mids;
+}
+
+const cricket::TransportInfo* FirstTransport(
+    const cricket::SessionDescription& desc,
+    const std::vector<std::string>& mids) {
+  const cricket::TransportInfo* without_credentials = nullptr;
+  for (const std::string& mid : mids) {
+    const cricket::ContentInfo* content = desc.GetContentByName(mid);
+    const cricket::TransportInfo* info = desc.GetTransportInfoByName(mid);
+    if (!content || content->rejected || !info)
+      continue;
+    // A bundle-only section may leave its transport to the tagged one.
+    if (!info->description.ice_ufrag.empty())
+      return info;
+    if (!without_credentials)
+      without_credentials = info;
+  }
+  return without_credentials;
+}
+
+// The transport parameters `desc` gives the connection, in the sections
+// that `answer` (the negotiated answer; null before one) keeps on it.
 const cricket::TransportInfo* BundleTransport(
     const cricket::SessionDescription& desc,
-    size_t* index) {
-  const auto& contents = desc.contents();
-  for (size_t i = 0; i < contents.size(); ++i) {
-    if (contents[i].rejected)
-      continue;
-    const cricket::TransportInfo* info =
-        desc.GetTransportInfoByName(contents[i].name);
-    if (info) {
-      if (index)
-        *index = i;
+    const cricket::SessionDescription* answer) {
+  if (answer) {
+    if (const cricket::TransportInfo* info =
+            FirstTransport(desc, TransportMids(*answer))) {
       return info;
     }
   }
-  return nullptr;
+  return FirstTransport(desc, TransportMids(desc));
 }
 
 uint64_t NewSessionId() {
@@ -120,6 +155,40 @@ PeerConnectionInterface::IceConnectionState LegacyIceState(
       return State::kIceConnectionClosed;
   }
   return State::kIceConnectionNew;
+}
+
+// The connection's state (ICE and DTLS together): connected only once both
+// are, failed when either fails.
+PeerConnectionInterface::PeerConnectionState ConnectionState(
+    cricket::IceTransportState ice,
+    cricket::DtlsTransportState dtls) {
+  using State = PeerConnectionInterface::PeerConnectionState;
+  if (ice == cricket::IceTransportState::kFailed ||
+      dtls == cricket::DtlsTransportState::kFailed) {
+    return State::kFailed;
+  }
+  switch (ice) {
+    case cricket::IceTransportState::kNew:
+      return dtls == cricket::DtlsTransportState::kNew ? State::kNew
+                                                       : State::kConnecting;
+    case cricket::IceTransportState::kChecking:
+      return State::kConnecting;
+    case cricket::IceTransportState::kConnected:
+    case cricket::IceTransportState::kCompleted:
+      // A far end that said goodbye (DTLS closed) stays connected until
+      // ICE notices it is gone.
+      return dtls == cricket::DtlsTransportState::kConnected ||
+                     dtls == cricket::DtlsTransportState::kClosed
+                 ? State::kConnected
+                 : State::kConnecting;
+    case cricket::IceTransportState::kDisconnected:
+      return State::kDisconnected;
+    case cricket::IceTransportState::kFailed:
+      return State::kFailed;
+    case cricket::IceTransportState::kClosed:
+      return State::kClosed;
+  }
+  return State::kNew;
 }
 
 const char* DtlsStateName(cricket::DtlsTransportState state) {
@@ -536,12 +605,24 @@ RTCError PeerConnection::ApplyLocalDescription(
   error = StartTransportIfNeeded(type);
   if (!error.ok())
     return error;
-  error = ApplyLocalIceParameters(*desc->description());
+  error = ApplyLocalIceParameters(
+      *desc->description(),
+      type == SdpType::kAnswer ? desc->description() : NegotiatedAnswer());
   if (!error.ok())
     return error;
   local_description_ = std::move(desc);
   AddLocalCandidates(local_description_.get());
   UpdateSenderSsrcs(*local_description_->description());
+  if (type == SdpType::kAnswer && remote_description_) {
+    // Tracks of the sections our answer rejects never get media.
+    RemoteTrackChanges changes;
+    UpdateReceivers(*remote_description_->description(),
+                    local_description_->description(), &changes);
+    PostUnlessClosed([this, changes] {
+      for (const auto& receiver : changes.removed)
+        observer_->OnRemoveTrack(receiver);
+    });
+  }
   const SignalingState new_state =
       type == SdpType::kOffer ? kHaveLocalOffer : kStable;
   if (new_state != signaling_state_) {
@@ -561,8 +642,9 @@ RTCError PeerConnection::ApplyRemoteDescription(
   RTCError error = CheckDescriptionFits(*desc, false);
   if (!error.ok())
     return error;
-  const cricket::TransportInfo* transport =
-      BundleTransport(*desc->description(), nullptr);
+  const cricket::TransportInfo* transport = BundleTransport(
+      *desc->description(),
+      type == SdpType::kAnswer ? desc->description() : NegotiatedAnswer());
   if (!transport || transport->description.ice_ufrag.empty() ||
       transport->description.ice_pwd.empty()) {
     return Error(RTCErrorType::INVALID_PARAMETER,
@@ -574,7 +656,7 @@ RTCError PeerConnection::ApplyRemoteDescription(
                  "fingerprint.");
   }
   remote_description_ = std::move(desc);
-  UpdateReceivers(*remote_description_->description(), changes);
+  UpdateReceivers(*remote_description_->description(), nullptr, changes);
   const SignalingState new_state =
       type == SdpType::kOffer ? kHaveRemoteOffer : kStable;
   if (new_state != signaling_state_) {
@@ -638,8 +720,9 @@ void PeerConnection::AddLocalCandidates(SessionDescriptionInterface* desc) {
 }
 
 RTCError PeerConnection::ApplyLocalIceParameters(
-    const cricket::SessionDescription& desc) {
-  const cricket::TransportInfo* info = BundleTransport(desc, nullptr);
+    const cricket::SessionDescription& desc,
+    const cricket::SessionDescription* answer) {
+  const cricket::TransportInfo* info = BundleTransport(desc, answer);
   const std::string& ufrag = info->description.ice_ufrag;
   if (ufrag == applied_local_ufrag_)
     return RTCError::OK();
@@ -659,11 +742,15 @@ RTCError PeerConnection::ApplyLocalIceParameters(
 RTCError PeerConnection::MaybeConnectTransport() {
   if (!local_description_ || !remote_description_ || !transport_started_)
     return RTCError::OK();
-  size_t index = 0;
+  const cricket::SessionDescription* answer = NegotiatedAnswer();
   const cricket::TransportInfo* remote =
-      BundleTransport(*remote_description_->description(), &index);
+      BundleTransport(*remote_description_->description(), answer);
   const cricket::TransportInfo* local =
-      BundleTransport(*local_description_->description(), nullptr);
+      BundleTransport(*local_description_->description(), answer);
+  if (!remote || !local) {
+    return Error(RTCErrorType::INVALID_PARAMETER,
+                 "Failed to apply the transport: no section carries it.");
+  }
   const bool local_is_offer = local_description_->GetType() == SdpType::kOffer;
   cricket::SslRole role;
   if (local_is_offer) {
@@ -681,8 +768,18 @@ RTCError PeerConnection::MaybeConnectTransport() {
             ? cricket::SslRole::kServer
             : cricket::SslRole::kClient;
   }
+  // Candidates of sections on other transports belong to other ICE
+  // sessions.
+  const std::vector<std::string> mids =
+      TransportMids(answer ? *answer : *remote_description_->description());
+  const auto& remote_contents = remote_description_->description()->contents();
   std::vector<cricket::IceCandidateAddress> candidates;
   for (size_t i = 0; i < remote_description_->number_of_mediasections(); ++i) {
+    if (i >= remote_contents.size() ||
+        std::find(mids.begin(), mids.end(), remote_contents[i].name) ==
+            mids.end()) {
+      continue;
+    }
     const IceCandidateCollection* collection =
         remote_description_->candidates(i);
     for (size_t j = 0; collection && j < collection->count(); ++j) {
@@ -700,6 +797,14 @@ RTCError PeerConnection::MaybeConnectTransport() {
   }
   applied_remote_ufrag_ = remote->description.ice_ufrag;
   return RTCError::OK();
+}
+
+const cricket::SessionDescription* PeerConnection::NegotiatedAnswer() const {
+  if (local_description_ && local_description_->GetType() == SdpType::kAnswer)
+    return local_description_->description();
+  if (remote_description_ && remote_description_->GetType() == SdpType::kAnswer)
+    return remote_description_->description();
+  return nullptr;
 }
 
 void PeerConnection::UpdateSenderSsrcs(
@@ -733,6 +838,7 @@ rtc::scoped_refptr<MediaStreamInterface> PeerConnection::RemoteStream(
 }
 
 void PeerConnection::UpdateReceivers(const cricket::SessionDescription& desc,
+                                     const cricket::SessionDescription* answer,
                                      RemoteTrackChanges* changes) {
   struct Wanted {
     cricket::MediaType type;
@@ -746,6 +852,10 @@ void PeerConnection::UpdateReceivers(const cricket::SessionDescription& desc,
          media->type() != cricket::MEDIA_TYPE_VIDEO)) {
       continue;
     }
+    const cricket::ContentInfo* answered =
+        answer ? answer->GetContentByName(content.name) : nullptr;
+    if (answered && answered->rejected)
+      continue;
     const RtpTransceiverDirection direction = media->direction();
     if (direction == RtpTransceiverDirection::kRecvOnly ||
         direction == RtpTransceiverDirection::kInactive) {
@@ -871,30 +981,41 @@ void PeerConnection::DoClose(bool notify) {
   media_path_.reset();
   signaling_state_ = kClosed;
   reported_ice_state_ = kIceConnectionClosed;
+  reported_connection_state_ = PeerConnectionState::kClosed;
   if (notify) {
     observer_->OnIceConnectionChange(kIceConnectionClosed);
+    observer_->OnConnectionChange(PeerConnectionState::kClosed);
     observer_->OnSignalingChange(kClosed);
   }
 }
 
 void PeerConnection::OnTransportState(cricket::IceTransportState ice,
                                       cricket::DtlsTransportState dtls) {
-  const IceConnectionState state = LegacyIceState(ice, dtls);
+  const IceConnectionState ice_state = LegacyIceState(ice, dtls);
+  const PeerConnectionState connection_state = ConnectionState(ice, dtls);
   std::weak_ptr<int> alive = weak_alive_;
   // The connection is not referenced from here: it may be in its
   // destructor, which waits for this thread.
-  signaling_thread_->PostTask([this, alive, state] {
+  signaling_thread_->PostTask([this, alive, ice_state, connection_state] {
     if (alive.lock())
-      ReportIceState(state);
+      ReportStates(ice_state, connection_state);
   });
 }
 
-void PeerConnection::ReportIceState(IceConnectionState state) {
-  if (closed_.load() || state == reported_ice_state_)
+void PeerConnection::ReportStates(IceConnectionState ice_state,
+                                  PeerConnectionState connection_state) {
+  if (closed_.load())
     return;
-  reported_ice_state_ = state;
-  observer_->OnIceConnectionChange(state);
-  observer_->OnStandardizedIceConnectionChange(state);
+  if (ice_state != reported_ice_state_) {
+    reported_ice_state_ = ice_state;
+    observer_->OnIceConnectionChange(ice_state);
+    observer_->OnStandardizedIceConnectionChange(ice_state);
+  }
+  // The observer may close the connection from its callback.
+  if (closed_.load() || connection_state == reported_connection_state_)
+    return;
+  reported_connection_state_ = connection_state;
+  observer_->OnConnectionChange(connection_state);
 }
 
 bool PeerConnection::SendRtpPacket(rtc::ArrayView<const uint8_t> packet) {

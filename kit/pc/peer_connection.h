@@ -138,12 +138,18 @@ class PeerConnection : public PeerConnectionInterface {
       RemoteTrackChanges* changes);
   RTCError StartTransportIfNeeded(SdpType local_type);
   void AddLocalCandidates(SessionDescriptionInterface* desc);
-  RTCError ApplyLocalIceParameters(const cricket::SessionDescription& desc);
+  RTCError ApplyLocalIceParameters(const cricket::SessionDescription& desc,
+                                   const cricket::SessionDescription* answer);
+  // The answer of the latest negotiation, local or remote; null before one.
+  const cricket::SessionDescription* NegotiatedAnswer() const;
   RTCError MaybeConnectTransport();
   void UpdateSenderSsrcs(const cricket::SessionDescription& desc);
   // Builds the media streams once an offer and its answer are applied.
   void UpdateMediaPath();
+  // Receivers for the tracks of `desc`, leaving out sections `answer` (when
+  // given) rejects.
   void UpdateReceivers(const cricket::SessionDescription& desc,
+                       const cricket::SessionDescription* answer,
                        RemoteTrackChanges* changes);
   rtc::scoped_refptr<MediaStreamInterface> RemoteStream(const std::string& id);
   rtc::scoped_refptr<const RTCStatsReport> BuildStatsReport() const;
@@ -157,7 +163,8 @@ class PeerConnection : public PeerConnectionInterface {
   void OnRtpReceived(rtc::ArrayView<const uint8_t> packet, int64_t arrival_us);
   void OnRtcpReceived(rtc::ArrayView<const uint8_t> packet, int64_t arrival_us);
   void StartRtcpTimer();
-  void ReportIceState(IceConnectionState state);
+  void ReportStates(IceConnectionState ice_state,
+                    PeerConnectionState connection_state);
 
   rtc::Thread* const signaling_thread_;
   const RTCConfiguration configuration_;
@@ -204,6 +211,7 @@ class PeerConnection : public PeerConnectionInterface {
   const uint64_t session_id_;
   uint64_t session_version_ = 1;
   IceConnectionState reported_ice_state_ = kIceConnectionNew;
+  PeerConnectionState reported_connection_state_ = PeerConnectionState::kNew;
   std::atomic<bool> closed_{false};
   // Tasks posted from transport threads hold the weak side: once the
   // connection has closed on the signalling thread they find nothing.

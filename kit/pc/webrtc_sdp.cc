@@ -89,8 +89,10 @@ std::string MediaLine(const cricket::ContentInfo& content) {
   std::string kind = media.type() == cricket::MEDIA_TYPE_DATA
                          ? "application"
                          : cricket::MediaTypeToString(media.type());
-  std::string line = "m=" + kind + " " + (content.rejected ? "0" : kDummyPort) +
-                     " " + media.protocol();
+  // A bundle-only section has port 0 without being rejected (RFC 8843 6).
+  const bool zero_port = content.rejected || content.bundle_only;
+  std::string line = "m=" + kind + " " + (zero_port ? "0" : kDummyPort) + " " +
+                     media.protocol();
   if (media.is_rtp()) {
     for (const cricket::SdpCodec& codec : media.codecs())
       line += " " + std::to_string(codec.id);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "absl/types/optional.h"
 #include "api/candidate.h"
 #include "api/jsep_ice_candidate.h"
 #include "api/jsep_session_description.h"
@@ -314,6 +315,7 @@ class SdpParser {
   bool ParseSsrc(std::string_view line, std::string_view value);
   bool ParseSsrcGroup(std::string_view line, std::string_view value);
   bool FinishSection(std::string_view line);
+  bool InBundleGroup(const std::string& mid);
   void BuildStreams(MediaSection* section);
 
   SdpParseError* error_;
@@ -327,6 +329,8 @@ class SdpParser {
   std::unique_ptr<MediaSection> section_;
   std::set<std::string> mids_;
   size_t candidate_count_ = 0;
+  // The BUNDLE group's mids, looked up once: groups precede the sections.
+  absl::optional<std::set<std::string>> bundle_mids_;
 };
 
 bool SdpParser::Parse(const std::string& message,
@@ -806,6 +810,18 @@ void SdpParser::BuildStreams(MediaSection* section) {
   }
 }
 
+bool SdpParser::InBundleGroup(const std::string& mid) {
+  if (!bundle_mids_) {
+    bundle_mids_.emplace();
+    if (const cricket::ContentGroup* bundle =
+            desc_->GetGroupByName(cricket::kBundleGroupSemantics)) {
+      bundle_mids_->insert(bundle->content_names.begin(),
+                           bundle->content_names.end());
+    }
+  }
+  return bundle_mids_->count(mid) > 0;
+}
+
 bool SdpParser::FinishSection(std::string_view line) {
   MediaSection& section = *section_;
   std::string mid = section.mid;
@@ -827,7 +843,11 @@ bool SdpParser::FinishSection(std::string_view line) {
     if (candidate.password().empty())
       candidate.set_password(section.transport.ice_pwd);
   }
-  desc_->AddContent(mid, std::move(section.media), section.rejected);
+  // Port 0 rejects a section unless it is bundle-only inside the BUNDLE
+  // group (RFC 8829 5.10): it then rides on the group's transport.
+  const bool rejected =
+      section.rejected && !(section.bundle_only && InBundleGroup(mid));
+  desc_->AddContent(mid, std::move(section.media), rejected);
   desc_->contents().back().bundle_only = section.bundle_only;
   desc_->AddTransportInfo(cricket::TransportInfo(mid, section.transport));
   candidates_.push_back(std::move(section.candidates));

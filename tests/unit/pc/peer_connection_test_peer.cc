@@ -1,5 +1,7 @@
 #include "tests/unit/pc/peer_connection_test_peer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "media/base/remote_video_track_source.h"
@@ -108,6 +110,32 @@ std::vector<PeerConnectionInterface::IceConnectionState>
 TestPeer::ice_states() {
   std::lock_guard<std::mutex> lock(mutex_);
   return ice_states_;
+}
+
+std::vector<PeerConnectionInterface::PeerConnectionState>
+TestPeer::connection_states() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connection_states_;
+}
+
+bool TestPeer::WaitConnectionState(
+    PeerConnectionInterface::PeerConnectionState state,
+    int timeout_ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return connection_state_changed_.wait_for(
+      lock, std::chrono::milliseconds(timeout_ms), [&] {
+        return std::find(connection_states_.begin(), connection_states_.end(),
+                         state) != connection_states_.end();
+      });
+}
+
+void TestPeer::OnConnectionChange(
+    PeerConnectionInterface::PeerConnectionState state) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection_states_.push_back(state);
+  }
+  connection_state_changed_.notify_all();
 }
 
 std::vector<std::string> TestPeer::added_tracks() {

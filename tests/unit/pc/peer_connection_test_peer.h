@@ -1,6 +1,7 @@
 #ifndef TESTS_UNIT_PC_PEER_CONNECTION_TEST_PEER_H_
 #define TESTS_UNIT_PC_PEER_CONNECTION_TEST_PEER_H_
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,12 +72,18 @@ class TestPeer : public PeerConnectionObserver {
 
   bool WaitConnected() { return connected_.Wait(kWaitMs); }
   std::vector<PeerConnectionInterface::IceConnectionState> ice_states();
+  std::vector<PeerConnectionInterface::PeerConnectionState> connection_states();
+  // True once the connection state has been `state`.
+  bool WaitConnectionState(PeerConnectionInterface::PeerConnectionState state,
+                           int timeout_ms);
   std::vector<std::string> added_tracks();
   std::vector<std::string> removed_tracks();
   rtc::Thread* observer_thread() const { return observer_thread_; }
 
   void OnIceConnectionChange(
       PeerConnectionInterface::IceConnectionState state) override;
+  void OnConnectionChange(
+      PeerConnectionInterface::PeerConnectionState state) override;
   void OnAddTrack(rtc::scoped_refptr<RtpReceiverInterface> receiver,
                   const std::vector<rtc::scoped_refptr<MediaStreamInterface>>&
                       streams) override;
@@ -92,6 +99,8 @@ class TestPeer : public PeerConnectionObserver {
   rtc::scoped_refptr<PeerConnectionInterface> pc_;
   std::mutex mutex_;
   std::vector<PeerConnectionInterface::IceConnectionState> ice_states_;
+  std::vector<PeerConnectionInterface::PeerConnectionState> connection_states_;
+  std::condition_variable connection_state_changed_;
   std::vector<std::string> added_tracks_;
   std::vector<std::string> removed_tracks_;
   rtc::Thread* observer_thread_ = nullptr;
