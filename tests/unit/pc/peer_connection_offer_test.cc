@@ -12,7 +12,6 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
-#include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
 #include "pc/peer_connection_factory.h"
 #include "tests/unit/pc/peer_connection_test_peer.h"
 
@@ -42,17 +41,6 @@ class PacketSink : public RtpPacketSinkInterface {
   int count_ = 0;
   rtc::Event received_{false, false};
 };
-
-std::vector<uint8_t> MakeRtp(uint32_t ssrc, uint16_t seq) {
-  RtpPacketToSend packet(nullptr);
-  packet.SetPayloadType(109);
-  packet.SetSsrc(ssrc);
-  packet.SetSequenceNumber(seq);
-  packet.SetTimestamp(seq * 960u);
-  uint8_t* payload = packet.AllocatePayload(40);
-  std::fill(payload, payload + 40, static_cast<uint8_t>(seq));
-  return std::vector<uint8_t>(packet.data(), packet.data() + packet.size());
-}
 
 // Sends from `from` on `ssrc` until `to`'s sink for it has seen a packet.
 bool Delivers(TestPeer* from, TestPeer* to, uint32_t ssrc) {
@@ -139,10 +127,10 @@ std::string RenderOffer(const std::string& fixture, TestPeer* stand_in) {
 
 std::unique_ptr<SessionDescriptionInterface> Parse(const std::string& type,
                                                    const std::string& text) {
-  SdpParseError error;
-  std::unique_ptr<SessionDescriptionInterface> desc(
-      CreateSessionDescription(type, text, &error));
-  EXPECT_TRUE(desc) << error.line << ": " << error.description;
+  std::string error;
+  std::unique_ptr<SessionDescriptionInterface> desc =
+      ParseDescription(type, text, &error);
+  EXPECT_TRUE(desc) << error;
   return desc;
 }
 

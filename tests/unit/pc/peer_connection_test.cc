@@ -61,17 +61,6 @@ class StatsCallback : public RTCStatsCollectorCallback {
   rtc::scoped_refptr<const RTCStatsReport> report_;
 };
 
-std::vector<uint8_t> MakeRtp(uint32_t ssrc, uint16_t seq) {
-  RtpPacketToSend packet(nullptr);
-  packet.SetPayloadType(96);
-  packet.SetSsrc(ssrc);
-  packet.SetSequenceNumber(seq);
-  packet.SetTimestamp(seq * 3000u);
-  uint8_t* payload = packet.AllocatePayload(100);
-  std::fill(payload, payload + 100, static_cast<uint8_t>(seq));
-  return std::vector<uint8_t>(packet.data(), packet.data() + packet.size());
-}
-
 rtc::scoped_refptr<RtpSenderInterface> FindSender(PeerConnectionInterface* pc,
                                                   const std::string& id) {
   for (const auto& sender : pc->GetSenders()) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "media/base/remote_video_track_source.h"
+#include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
 
 namespace webrtc {
 namespace test {
@@ -173,17 +174,28 @@ void TestPeer::OnRemoveTrack(
   removed_tracks_.push_back(receiver->track()->id());
 }
 
-namespace {
-
-std::unique_ptr<SessionDescriptionInterface> Reparse(const std::string& type,
-                                                     const std::string& text) {
-  SdpParseError error;
+std::unique_ptr<SessionDescriptionInterface> ParseDescription(
+    const std::string& type,
+    const std::string& text,
+    std::string* error) {
+  SdpParseError parse_error;
   std::unique_ptr<SessionDescriptionInterface> desc(
-      CreateSessionDescription(type, text, &error));
+      CreateSessionDescription(type, text, &parse_error));
+  if (!desc && error)
+    *error = parse_error.line + ": " + parse_error.description;
   return desc;
 }
 
-}  // namespace
+std::vector<uint8_t> MakeRtp(uint32_t ssrc, uint16_t seq) {
+  RtpPacketToSend packet(nullptr);
+  packet.SetPayloadType(96);
+  packet.SetSsrc(ssrc);
+  packet.SetSequenceNumber(seq);
+  packet.SetTimestamp(seq * 3000u);
+  uint8_t* payload = packet.AllocatePayload(100);
+  std::fill(payload, payload + 100, static_cast<uint8_t>(seq));
+  return std::vector<uint8_t>(packet.data(), packet.data() + packet.size());
+}
 
 bool Negotiate(TestPeer* offerer,
                TestPeer* answerer,
@@ -192,13 +204,13 @@ bool Negotiate(TestPeer* offerer,
       offerer->CreateOffer(options);
   if (!offer || !offerer->SetLocal(std::move(offer)))
     return false;
-  if (!answerer->SetRemote(Reparse("offer", offerer->LocalText())))
+  if (!answerer->SetRemote(ParseDescription("offer", offerer->LocalText())))
     return false;
   std::unique_ptr<SessionDescriptionInterface> answer =
       answerer->CreateAnswer();
   if (!answer || !answerer->SetLocal(std::move(answer)))
     return false;
-  return offerer->SetRemote(Reparse("answer", answerer->LocalText()));
+  return offerer->SetRemote(ParseDescription("answer", answerer->LocalText()));
 }
 
 }  // namespace test

@@ -107,6 +107,15 @@ class TestPeer : public PeerConnectionObserver {
   rtc::Event connected_{true, false};
 };
 
+// Null when `text` does not parse; `error` then says why.
+std::unique_ptr<SessionDescriptionInterface> ParseDescription(
+    const std::string& type,
+    const std::string& text,
+    std::string* error = nullptr);
+
+// An RTP packet of 100 payload bytes on `ssrc`.
+std::vector<uint8_t> MakeRtp(uint32_t ssrc, uint16_t seq);
+
 // Offer from `offerer`, answer from `answerer`, both applied; the answerer
 // learns the offerer's candidates from its applied local description.
 bool Negotiate(
