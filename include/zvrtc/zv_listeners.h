@@ -21,7 +21,9 @@ class ZVRemoteVideoTrack;
 // the library never deletes them. The order of the virtual operations is part
 // of the interface.
 
-// Device events; every operation has an empty default.
+// Device events; every operation has an empty default. Called on the
+// library's device-monitor threads, one event at a time; a callback may query
+// the device lists but should return quickly.
 class ZVRTC_API ZVRTCEventListener {
  public:
   virtual void OnVideoDeviceStateChanged(ZVVideoDeviceState state,
@@ -31,7 +33,7 @@ class ZVRTC_API ZVRTCEventListener {
   virtual void OnAudioRouteChanged(ZVAudioDevice route);
 
  protected:
-  ~ZVRTCEventListener() = default;
+  virtual ~ZVRTCEventListener() = default;
 };
 
 // Called on the library's engine thread "ZVSignalEngine", one callback at a
@@ -63,18 +65,21 @@ class ZVRTC_API ZVClientEventListener {
                                         int state) = 0;
 
  protected:
-  ~ZVClientEventListener() = default;
+  virtual ~ZVClientEventListener() = default;
 };
 
+// Called on the engine thread "ZVSignalEngine", in order with the client's
+// other callbacks; the same calls are allowed as from ZVClientEventListener.
 class ZVRTC_API ZVPublishResultCallback {
  public:
   virtual void OnPublished() = 0;
   virtual void OnPublishError(int error_code, const std::string& message) = 0;
 
  protected:
-  ~ZVPublishResultCallback() = default;
+  virtual ~ZVPublishResultCallback() = default;
 };
 
+// Called on the engine thread "ZVSignalEngine"; see ZVClientEventListener.
 class ZVRTC_API ZVTrackInfoChangedListener {
  public:
   virtual void OnVideoProfileChanged(const std::string& user_id,
@@ -85,9 +90,10 @@ class ZVRTC_API ZVTrackInfoChangedListener {
                                   bool muted) = 0;
 
  protected:
-  ~ZVTrackInfoChangedListener() = default;
+  virtual ~ZVTrackInfoChangedListener() = default;
 };
 
+// Called on the engine thread "ZVSignalEngine"; see ZVClientEventListener.
 class ZVRTC_API ZVLiveStreamingListener {
  public:
   virtual void OnStarted(const std::string& stream_id) = 0;
@@ -100,15 +106,17 @@ class ZVRTC_API ZVLiveStreamingListener {
   virtual ~ZVLiveStreamingListener() = default;
 };
 
+// Called on the engine thread "ZVSignalEngine"; see ZVClientEventListener.
 class ZVRTC_API ZVClientRoleListener {
  public:
   virtual void OnClientRoleChanged(ZVClientRole role) = 0;
   virtual void OnClientRoleError(int code, const std::string& message) = 0;
 
  protected:
-  ~ZVClientRoleListener() = default;
+  virtual ~ZVClientRoleListener() = default;
 };
 
+// Called on the engine thread "ZVSignalEngine"; see ZVClientEventListener.
 class ZVRTC_API ZVMediaRelayListener {
  public:
   // Relay room name to the server's relay state (0 to 5, 255 for any other).
@@ -117,9 +125,11 @@ class ZVRTC_API ZVMediaRelayListener {
   virtual void OnMediaRelayError(int code, const std::string& message) = 0;
 
  protected:
-  ~ZVMediaRelayListener() = default;
+  virtual ~ZVMediaRelayListener() = default;
 };
 
+// Called on the publishing thread "signal-publish". A callback must return
+// quickly and must not call client operations, which wait for that thread.
 class ZVRTC_API ZVNetworkQualityListener {
  public:
   // The local user's uplink and downlink grade, every 3000 ms.
@@ -127,10 +137,12 @@ class ZVRTC_API ZVNetworkQualityListener {
       const ZVNetworkQuality& local_quality) = 0;
 
  protected:
-  ~ZVNetworkQualityListener() = default;
+  virtual ~ZVNetworkQualityListener() = default;
 };
 
-// The mixed playout signal; `pcm` is valid during the call only.
+// The mixed playout signal; `pcm` is valid during the call only. Called on
+// the media engine's audio playout thread every 10 ms: copy what is needed and
+// return; calling client or track operations from here may deadlock.
 class ZVRTC_API ZVRemoteAudioMixedFrameListener {
  public:
   virtual void OnRemoteAudioMixedFrame(const void* pcm,
@@ -140,10 +152,13 @@ class ZVRTC_API ZVRemoteAudioMixedFrameListener {
                                        int channels) = 0;
 
  protected:
-  ~ZVRemoteAudioMixedFrameListener() = default;
+  virtual ~ZVRemoteAudioMixedFrameListener() = default;
 };
 
 // Captured or received PCM of one track; `pcm` is valid during the call only.
+// Called on the media engine's audio threads (capture, or decoding and
+// playout): copy what is needed and return; calling client or track
+// operations from here may deadlock.
 class ZVRTC_API ZVAudioFrameListener {
  public:
   virtual void OnAudioFrame(const std::string& user_id,
@@ -161,7 +176,9 @@ class ZVRTC_API ZVAudioFrameListener {
 // Raw video frames of one track as one packed I420 block (the Y plane, then
 // U, then V, each row without padding; the chroma planes are
 // (width + 1) / 2 by (height + 1) / 2). `format` is kZVVideoFormatI420.
-// `data` belongs to the library and is valid during the call only.
+// `data` belongs to the library and is valid during the call only. Called on
+// the media engine's video threads (capture, or decoding): copy what is needed
+// and return; calling client or track operations from here may deadlock.
 class ZVRTC_API ZVVideoFrameListener {
  public:
   virtual void OnVideoFrame(const std::string& user_id,
@@ -173,18 +190,24 @@ class ZVRTC_API ZVVideoFrameListener {
                             int format) = 0;
 
  protected:
-  ~ZVVideoFrameListener() = default;
+  virtual ~ZVVideoFrameListener() = default;
 };
 
-// Camera errors of a camera track; the default does nothing.
+// Camera errors of a camera track; the default does nothing. Called on the
+// camera's capture thread; a callback should return quickly and must not
+// destroy the track.
 class ZVRTC_API ZVCameraEventListener {
  public:
+  virtual ~ZVCameraEventListener() = default;
   virtual void OnCameraError(int code, const std::string& message);
 };
 
 // Capture errors of a screen or window track; the default does nothing.
+// Called on the screen-capture thread; a callback should return quickly and
+// must not destroy the track.
 class ZVRTC_API ZVScreenEventListener {
  public:
+  virtual ~ZVScreenEventListener() = default;
   virtual void OnSreenError(int code, const std::string& message);
 };
 
@@ -192,6 +215,7 @@ class ZVRTC_API ZVScreenEventListener {
 // switched, so the library never calls it.
 class ZVRTC_API ZVCameraSwitchResultCallback {
  public:
+  virtual ~ZVCameraSwitchResultCallback() = default;
   // `facing` as ZVCameraVideoTrack::GetCameraFacing reports it.
   virtual void OnCameraSwitched(int facing) = 0;
   virtual void OnCameraSwitchError(int code, const std::string& message) = 0;

@@ -13,6 +13,7 @@ LD_LIBRARY_PATH=$prefix/lib "$scratch/cmake-build/zvrtc_consumer"
 
 flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs ZVRTCStreaming)
 # shellcheck disable=SC2086
-c++ -std=c++17 "$consumer/main.cc" -o "$scratch/pkgconfig-consumer" $flags
+c++ -std=c++17 -Wall -Wextra -Wnon-virtual-dtor -Werror "$consumer/main.cc" \
+  -o "$scratch/pkgconfig-consumer" $flags
 LD_LIBRARY_PATH=$prefix/lib "$scratch/pkgconfig-consumer"
 echo "install test: find_package and pkg-config consumers ran"

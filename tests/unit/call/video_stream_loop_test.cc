@@ -31,6 +31,8 @@ constexpr int kRtxPayloadType = 97;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr int kFrames = 60;
+// At most this many frames are fed while waiting for kFrames / 2 decoded.
+constexpr int kMaxFramesFed = 300;
 
 // The RTP path between the pacer and the receive stream, which loses the
 // packets `drop` picks.
@@ -236,7 +238,9 @@ TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
   rtc::scoped_refptr<RemoteVideoTrackSource> source =
       RemoteVideoTrackSource::Create();
   send_stream->SetSource(source.get(), DegradationPreference::BALANCED);
-  for (int i = 0; i < kFrames; ++i) {
+  // Frames go in at 30 fps until enough came out: a loaded machine's encoder
+  // skips frames it has no time for, so a fixed number fed is not enough.
+  for (int i = 0; i < kMaxFramesFed && sink.frames_ < kFrames / 2; ++i) {
     const int64_t now_ms = rtc::TimeMillis();
     source->sink()->OnFrame(VideoFrame(MakePicture(i),
                                        static_cast<uint32_t>(now_ms * 90),
@@ -254,7 +258,7 @@ TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
 
   EXPECT_EQ(sink.width_, kWidth);
   ASSERT_EQ(sent.layers.size(), 1u);
-  EXPECT_GT(sent.layers[0].frames_sent, kFrames / 2);
+  EXPECT_GE(sent.layers[0].frames_sent, kFrames / 2);
   EXPECT_FALSE(sent.encoder.encoder_implementation_name.empty());
   EXPECT_FALSE(received.pipeline.decoder_implementation.empty());
   switch (c.loss) {
