@@ -79,10 +79,30 @@ bool DtlsSrtpTransport::SetRemoteParameters(
     const std::string& fingerprint_algorithm,
     const std::string& fingerprint,
     cricket::SslRole role) {
+  return SetRemote(ice, candidates, role, [&] {
+    return dtls_->SetRemoteFingerprint(fingerprint_algorithm, fingerprint);
+  });
+}
+
+bool DtlsSrtpTransport::SetRemoteParametersWithoutFingerprint(
+    const cricket::IceParameters& ice,
+    const std::vector<cricket::IceCandidateAddress>& candidates,
+    cricket::SslRole role) {
+  return SetRemote(ice, candidates, role, [this] {
+    dtls_->AcceptUnannouncedCertificate();
+    return true;
+  });
+}
+
+bool DtlsSrtpTransport::SetRemote(
+    const cricket::IceParameters& ice,
+    const std::vector<cricket::IceCandidateAddress>& candidates,
+    cricket::SslRole role,
+    const std::function<bool()>& set_up_peer_check) {
   {
     std::lock_guard<std::mutex> lock(dtls_start_mutex_);
     if (!remote_set_) {
-      if (!dtls_->SetRemoteFingerprint(fingerprint_algorithm, fingerprint))
+      if (!set_up_peer_check())
         return false;
       role_ = role;
       remote_set_ = true;

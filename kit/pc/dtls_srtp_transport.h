@@ -83,6 +83,12 @@ class DtlsSrtpTransport {
       const std::string& fingerprint_algorithm,
       const std::string& fingerprint,
       cricket::SslRole role);
+  // As SetRemoteParameters for a far end that announces no fingerprint:
+  // its certificate is taken unverified.
+  bool SetRemoteParametersWithoutFingerprint(
+      const cricket::IceParameters& ice,
+      const std::vector<cricket::IceCandidateAddress>& candidates,
+      cricket::SslRole role);
   bool RestartIce();
   void SetIceRole(cricket::IceRole role) { ice_->SetRole(role); }
   bool SetLocalIceParameters(const cricket::IceParameters& parameters) {
@@ -110,6 +116,12 @@ class DtlsSrtpTransport {
   void OnIcePacket(const uint8_t* data, size_t size);
 
  private:
+  // The first call fixes the role and how the far end's certificate is
+  // checked (`set_up_peer_check`); every call renews the ICE side.
+  bool SetRemote(const cricket::IceParameters& ice,
+                 const std::vector<cricket::IceCandidateAddress>& candidates,
+                 cricket::SslRole role,
+                 const std::function<bool()>& set_up_peer_check);
   void OnIceState(cricket::IceTransportState state);
   void OnDtlsState(cricket::DtlsTransportState state);
   void MaybeStartDtls(bool path_proven);

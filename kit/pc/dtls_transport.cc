@@ -133,6 +133,11 @@ bool DtlsTransport::SetRemoteFingerprint(const std::string& algorithm,
   return true;
 }
 
+void DtlsTransport::AcceptUnannouncedCertificate() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  accept_unannounced_ = true;
+}
+
 bool DtlsTransport::SetUpSsl() {
   if (!certificate_)
     return false;
@@ -319,7 +324,10 @@ void DtlsTransport::FinishHandshakeLocked() {
   ++timer_generation_;
   X509* peer = SSL_get0_peer_certificate(ssl_);
   const std::string fingerprint = rtc::RTCCertificate::FingerprintOf(peer);
-  if (remote_fingerprint_.empty() || fingerprint != remote_fingerprint_) {
+  const bool matches = remote_fingerprint_.empty()
+                           ? accept_unannounced_
+                           : fingerprint == remote_fingerprint_;
+  if (!peer || !matches) {
     FailLocked("remote certificate does not match the fingerprint");
     return;
   }

@@ -61,6 +61,10 @@ class DtlsTransport {
   // Only "sha-256" is accepted; hex pairs in either case.
   bool SetRemoteFingerprint(const std::string& algorithm,
                             const std::string& fingerprint);
+  // For a far end whose fingerprint no description ever announces (a media
+  // server's subscribing connection, whose client sends no answer): its
+  // certificate is still required, but any one is taken. Before Start.
+  void AcceptUnannouncedCertificate();
 
   // Begins the handshake in the given role (the client sends first).
   bool Start(SslRole role);
@@ -107,6 +111,7 @@ class DtlsTransport {
   SSL* ssl_ = nullptr;
   BIO* incoming_ = nullptr;  // Owned by ssl_.
   std::string remote_fingerprint_;
+  bool accept_unannounced_ = false;
   SrtpKeys srtp_keys_;
   uint64_t timer_generation_ = 0;
   std::atomic<DtlsTransportState> state_{DtlsTransportState::kNew};

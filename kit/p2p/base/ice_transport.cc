@@ -7,6 +7,7 @@
 #include <chrono>
 #include <utility>
 
+#include "p2p/base/ice_lite_responder.h"
 #include "rtc_base/logging.h"
 
 namespace cricket {
@@ -81,21 +82,29 @@ IceCandidateAddress FromNice(const NiceCandidate* candidate) {
 }  // namespace
 
 IceTransport::IceTransport(const IceConfig& config)
-    : config_(config), role_(config.role) {}
+    : config_(config),
+      lite_(config.lite ? std::make_unique<IceLiteResponder>(config) : nullptr),
+      role_(config.role) {}
 
 IceTransport::~IceTransport() {
   Stop();
 }
 
 void IceTransport::SetPacketCallback(PacketCallback callback) {
+  if (lite_)
+    lite_->SetPacketCallback(callback);
   packet_callback_ = std::move(callback);
 }
 
 void IceTransport::SetStateCallback(StateCallback callback) {
+  if (lite_)
+    lite_->SetStateCallback(callback);
   state_callback_ = std::move(callback);
 }
 
 bool IceTransport::Start() {
+  if (lite_)
+    return lite_->Start();
   if (agent_)
     return false;
   context_ = g_main_context_new();
@@ -185,6 +194,10 @@ void IceTransport::RunLoop() {
 }
 
 void IceTransport::Stop() {
+  if (lite_) {
+    lite_->Stop();
+    return;
+  }
   if (!agent_ && !context_)
     return;
   {
@@ -220,6 +233,8 @@ void IceTransport::Stop() {
 }
 
 IceParameters IceTransport::local_parameters() const {
+  if (lite_)
+    return lite_->local_parameters();
   IceParameters parameters;
   if (!agent_)
     return parameters;
@@ -235,6 +250,8 @@ IceParameters IceTransport::local_parameters() const {
 }
 
 std::vector<IceCandidateAddress> IceTransport::local_candidates() const {
+  if (lite_)
+    return lite_->local_candidates();
   std::vector<IceCandidateAddress> out;
   if (!agent_)
     return out;
@@ -250,6 +267,10 @@ std::vector<IceCandidateAddress> IceTransport::local_candidates() const {
 bool IceTransport::SetRemoteParameters(
     const IceParameters& parameters,
     const std::vector<IceCandidateAddress>& candidates) {
+  if (lite_) {
+    lite_->OnRemoteParametersSet();
+    return true;
+  }
   if (!agent_ || parameters.ufrag.empty() || parameters.pwd.empty())
     return false;
   if (!nice_agent_set_remote_credentials(agent_, stream_id_,
@@ -308,6 +329,8 @@ void IceTransport::SetRole(IceRole role) {
 }
 
 bool IceTransport::SetLocalParameters(const IceParameters& parameters) {
+  if (lite_)
+    return lite_->SetLocalParameters(parameters);
   if (!agent_ || parameters.ufrag.size() < 4 || parameters.pwd.size() < 22)
     return false;
   return nice_agent_set_local_credentials(agent_, stream_id_,
@@ -316,6 +339,8 @@ bool IceTransport::SetLocalParameters(const IceParameters& parameters) {
 }
 
 bool IceTransport::Restart() {
+  if (lite_)
+    return lite_->Restart();
   if (!agent_)
     return false;
   {
@@ -327,6 +352,8 @@ bool IceTransport::Restart() {
 }
 
 int IceTransport::SendPacket(const uint8_t* data, size_t size) {
+  if (lite_)
+    return lite_->SendPacket(data, size);
   std::lock_guard<std::mutex> lock(send_mutex_);
   if (!sending_allowed_ || size == 0)
     return -1;
@@ -338,7 +365,13 @@ int IceTransport::SendPacket(const uint8_t* data, size_t size) {
   return sent;
 }
 
+IceTransportState IceTransport::state() const {
+  return lite_ ? lite_->state() : state_.load();
+}
+
 bool IceTransport::writable() const {
+  if (lite_)
+    return lite_->writable();
   IceTransportState state = state_.load();
   return state == IceTransportState::kConnected ||
          state == IceTransportState::kCompleted;
@@ -346,6 +379,8 @@ bool IceTransport::writable() const {
 
 bool IceTransport::GetSelectedPair(IceCandidateAddress* local,
                                    IceCandidateAddress* remote) const {
+  if (lite_)
+    return lite_->GetSelectedPair(local, remote);
   if (!agent_)
     return false;
   NiceCandidate* local_candidate = nullptr;

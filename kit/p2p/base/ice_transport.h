@@ -20,6 +20,8 @@ struct _GMainContext;
 
 namespace cricket {
 
+class IceLiteResponder;
+
 // Legacy ICE connection states, in the order the peer connection reports them.
 enum class IceTransportState {
   kNew,
@@ -57,7 +59,9 @@ struct IceConfig {
   IceRole role = IceRole::kControlling;
   bool enable_udp = true;
   bool enable_tcp = false;
-  // Answer checks without running our own (the server side of ice-lite).
+  // Answer checks without running our own (the server side of ice-lite):
+  // the far end's credentials are not needed, its address is learnt from
+  // its checks.
   bool lite = false;
   // Addresses to gather host candidates on; empty: every IPv4 interface,
   // loopback included.
@@ -107,12 +111,13 @@ class IceTransport {
   // Returns the bytes sent, or -1 when no pair is usable yet.
   int SendPacket(const uint8_t* data, size_t size);
 
-  IceTransportState state() const { return state_.load(); }
+  IceTransportState state() const;
   bool writable() const;
   // The selected pair as "local address:port" / "remote address:port".
   bool GetSelectedPair(IceCandidateAddress* local,
                        IceCandidateAddress* remote) const;
 
+  // Full agent only.
   uint64_t packets_received() const { return packets_received_.load(); }
   uint64_t packets_sent() const { return packets_sent_.load(); }
 
@@ -138,6 +143,9 @@ class IceTransport {
   void SetState(IceTransportState state);
 
   const IceConfig config_;
+  // The lite server side, when the config asks for it; everything else
+  // below serves the full agent.
+  const std::unique_ptr<IceLiteResponder> lite_;
   std::atomic<IceRole> role_;
   PacketCallback packet_callback_;
   StateCallback state_callback_;

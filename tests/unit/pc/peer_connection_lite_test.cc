@@ -100,20 +100,47 @@ class Sink : public RtpPacketSinkInterface {
   rtc::Event event_{false, false};
 };
 
-TEST(PeerConnectionLiteTest, SubscriberConnectsToAnIceLiteServer) {
-  cricket::IceConfig lite_config;
-  lite_config.role = cricket::IceRole::kControlled;
-  lite_config.lite = true;
-  lite_config.local_addresses = {"127.0.0.1"};
-  rtc::scoped_refptr<rtc::RTCCertificate> server_certificate =
-      rtc::RTCCertificate::Generate();
-  DtlsSrtpTransport server(lite_config, server_certificate);
-  ASSERT_TRUE(server.Start());
-  int port = 0;
+cricket::IceConfig LiteConfig() {
+  cricket::IceConfig config;
+  config.role = cricket::IceRole::kControlled;
+  config.lite = true;
+  config.local_addresses = {"127.0.0.1"};
+  return config;
+}
+
+int UdpPort(const DtlsSrtpTransport& server) {
   for (const auto& candidate : server.local_candidates()) {
     if (candidate.protocol == "udp")
-      port = candidate.port;
+      return candidate.port;
   }
+  return 0;
+}
+
+// Sends numbered packets until the first one arrives (the first ones may go
+// before the client's keys are ready).
+bool SendUntilReceived(DtlsSrtpTransport* server,
+                       uint8_t payload_type,
+                       uint32_t ssrc,
+                       Sink* sink) {
+  for (uint16_t seq = 1; seq < 200 && sink->count() == 0; ++seq) {
+    RtpPacketToSend packet(nullptr);
+    packet.SetPayloadType(payload_type);
+    packet.SetSsrc(ssrc);
+    packet.SetSequenceNumber(seq);
+    packet.AllocatePayload(10);
+    server->SendRtpPacket(
+        rtc::ArrayView<const uint8_t>(packet.data(), packet.size()));
+    sink->WaitFor(20);
+  }
+  return sink->count() > 0;
+}
+
+TEST(PeerConnectionLiteTest, SubscriberConnectsToAnIceLiteServer) {
+  rtc::scoped_refptr<rtc::RTCCertificate> server_certificate =
+      rtc::RTCCertificate::Generate();
+  DtlsSrtpTransport server(LiteConfig(), server_certificate);
+  ASSERT_TRUE(server.Start());
+  const int port = UdpPort(server);
   ASSERT_NE(0, port);
 
   rtc::scoped_refptr<PeerConnectionFactoryInterface> factory =
@@ -150,17 +177,46 @@ TEST(PeerConnectionLiteTest, SubscriberConnectsToAnIceLiteServer) {
 
   Sink sink;
   ASSERT_TRUE(client.impl()->rtp_demuxer()->AddSink(2000, &sink));
-  for (uint16_t seq = 1; seq < 200 && sink.count() == 0; ++seq) {
-    RtpPacketToSend packet(nullptr);
-    packet.SetPayloadType(96);
-    packet.SetSsrc(2000);
-    packet.SetSequenceNumber(seq);
-    packet.AllocatePayload(10);
-    server.SendRtpPacket(
-        rtc::ArrayView<const uint8_t>(packet.data(), packet.size()));
-    sink.WaitFor(20);
+  EXPECT_TRUE(SendUntilReceived(&server, 96, 2000, &sink));
+  server.Stop();
+}
+
+// A media server's subscribing connection never sees our answer: it knows
+// neither our ICE credentials nor our fingerprint, answers our checks with
+// its own password and takes whatever certificate we present.
+TEST(PeerConnectionLiteTest, SubscriberConnectsToAServerThatNeverSawItsAnswer) {
+  rtc::scoped_refptr<rtc::RTCCertificate> server_certificate =
+      rtc::RTCCertificate::Generate();
+  DtlsSrtpTransport server(LiteConfig(), server_certificate);
+  ASSERT_TRUE(server.Start());
+  const int port = UdpPort(server);
+  ASSERT_TRUE(server.SetRemoteParametersWithoutFingerprint(
+      {"unkn", "unknown-password-of-22c"}, {}, cricket::SslRole::kClient));
+
+  rtc::scoped_refptr<PeerConnectionFactoryInterface> factory =
+      CreatePeerConnectionFactory(nullptr, nullptr, nullptr);
+  TestPeer client(factory);
+  std::string offer_text = ServerOffer(server.local_ice_parameters(),
+                                       server_certificate->fingerprint(), port);
+  // The server is the DTLS client: it starts the handshake once our checks
+  // reach it.
+  for (size_t at = offer_text.find("a=setup:actpass"); at != std::string::npos;
+       at = offer_text.find("a=setup:actpass")) {
+    offer_text.replace(at, 15, "a=setup:active");
   }
-  EXPECT_GT(sink.count(), 0u);
+  SdpParseError error;
+  std::string message;
+  ASSERT_TRUE(client.SetRemote(
+      std::unique_ptr<SessionDescriptionInterface>(
+          CreateSessionDescription("offer", offer_text, &error)),
+      &message))
+      << message;
+  ASSERT_TRUE(client.SetLocal(client.CreateAnswer(), &message)) << message;
+  ASSERT_TRUE(client.WaitConnected());
+
+  Sink sink;
+  ASSERT_TRUE(client.impl()->rtp_demuxer()->AddSink(1000, &sink));
+  EXPECT_TRUE(SendUntilReceived(&server, 111, 1000, &sink));
   server.Stop();
 }
 
