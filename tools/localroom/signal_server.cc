@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "src/signal/lws_context_gate.h"
+#include "tools/localroom/media/rtp_capabilities.h"
 
 namespace zelvo {
 namespace localroom {
@@ -17,6 +18,11 @@ namespace {
 
 constexpr int kServiceSleepMs = 1;
 constexpr size_t kMaxMessageBytes = 16 * 1024 * 1024;
+// Server codes of failed media requests: the connection could not be made
+// or is not known (the client reads 21005), and an offer that does not
+// describe the tracks it publishes (the client reads 10053).
+constexpr int kPcFailedCode = 10061;
+constexpr int kBadOfferCode = 10063;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -71,6 +77,15 @@ const Json::Value& Array(const Json::Value& object, const char* key) {
   return object[key];
 }
 
+// The members every answer to a request carries: success, until told.
+Json::Value ReplyTo(const Json::Value& request) {
+  Json::Value answer(Json::objectValue);
+  answer["rpcid"] = Text(request, "rpcid");
+  answer["code"] = 0;
+  answer["error"] = "";
+  return answer;
+}
+
 Json::Value TrackJson(const std::string& track_id,
                       const std::string& user_id,
                       const std::string& kind,
@@ -106,6 +121,11 @@ static const lws_protocols kProtocols[] = {
 
 SignalServer::SignalServer(const Options& options)
     : read_token_(options.read_token) {
+  if (options.forward_media) {
+    MediaForwarder::Options media_options;
+    media_options.bind_address = options.bind_address;
+    forwarder_ = std::make_unique<MediaForwarder>(media_options, this);
+  }
   lws_context_creation_info info;
   memset(&info, 0, sizeof(info));
   info.port = options.port;
@@ -139,6 +159,7 @@ SignalServer::~SignalServer() {
     thread_.join();
     lws_context_destroy(context_);
   }
+  forwarder_.reset();
   for (Connection* connection : connections_)
     delete connection;
   SSL_CTX_free(client_ssl_ctx_);
@@ -158,6 +179,7 @@ void SignalServer::Run() {
 
 void SignalServer::FlushDue() {
   std::lock_guard<std::mutex> lock(lock_);
+  HandleMediaEventsLocked();
   const int64_t now = NowMs();
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (it->due_ms <= now && connections_.count(it->connection)) {
@@ -348,18 +370,21 @@ void SignalServer::OnCommand(Connection* connection,
   }
   if (!connection->authed)
     return;
-  Json::Value answer(Json::objectValue);
-  answer["rpcid"] = Text(message, "rpcid");
-  answer["code"] = 0;
-  answer["error"] = "";
+  Json::Value answer = ReplyTo(message);
   if (command == "pubpc" || command == "pub-tracks" ||
       command == "unpub-tracks" || command == "pubpc-close" ||
       command == "pubpc-restart") {
-    HandlePublish(connection, command, message);
+    if (forwarder_)
+      HandleMediaPublish(connection, command, message);
+    else
+      HandlePublish(connection, command, message);
   } else if (command == "subpc" || command == "sub-tracks" ||
              command == "unsub-tracks" || command == "subpc-close" ||
              command == "subpc-restart" || command == "set-sub-profile") {
-    HandleSubscribe(connection, command, message);
+    if (forwarder_)
+      HandleMediaSubscribe(connection, command, message);
+    else
+      HandleSubscribe(connection, command, message);
   } else if (command == "mute-tracks") {
     HandleMute(connection, message);
   } else if (command == "send-message") {
@@ -465,7 +490,7 @@ void SignalServer::HandleAuth(Connection* connection,
   answer["my-pubs"] = my_pubs;
   answer["my-subs"] = Json::Value(Json::arrayValue);
   answer["reconntoken"] = static_cast<int>(next_id_++ % 1000000 + 1);
-  answer["rtpcaps"] = Json::Value(Json::objectValue);
+  answer["rtpcaps"] = RtpCapabilities();
   answer["mutevideo"] = false;
   answer["muteaudio"] = false;
   Answer(connection, "auth-res", answer);
@@ -480,10 +505,7 @@ void SignalServer::HandleAuth(Connection* connection,
 void SignalServer::HandlePublish(Connection* connection,
                                  const std::string& command,
                                  const Json::Value& message) {
-  Json::Value answer(Json::objectValue);
-  answer["rpcid"] = Text(message, "rpcid");
-  answer["code"] = 0;
-  answer["error"] = "";
+  Json::Value answer = ReplyTo(message);
   std::vector<Track>& room = room_tracks_[connection->room];
   if (command == "pubpc" || command == "pub-tracks") {
     const std::string pc_id =
@@ -491,12 +513,7 @@ void SignalServer::HandlePublish(Connection* connection,
     Json::Value tracks(Json::arrayValue);
     Json::Value added(Json::arrayValue);
     for (const Json::Value& entry : Array(message, "tracks")) {
-      Track track;
-      track.track_id = NewId("track");
-      track.user_id = connection->user_id;
-      track.kind = Text(entry, "kind");
-      track.tag = Text(entry, "tag");
-      track.master = Flag(entry, "master");
+      Track track = NewTrack(connection, entry, pc_id);
       room.push_back(track);
       Json::Value published(Json::objectValue);
       published["trackid"] = track.track_id;
@@ -554,10 +571,7 @@ void SignalServer::HandlePublish(Connection* connection,
 void SignalServer::HandleSubscribe(Connection* connection,
                                    const std::string& command,
                                    const Json::Value& message) {
-  Json::Value answer(Json::objectValue);
-  answer["rpcid"] = Text(message, "rpcid");
-  answer["code"] = 0;
-  answer["error"] = "";
+  Json::Value answer = ReplyTo(message);
   if (command == "subpc" || command == "sub-tracks" ||
       command == "set-sub-profile") {
     Json::Value tracks(Json::arrayValue);
@@ -597,6 +611,351 @@ void SignalServer::HandleSubscribe(Connection* connection,
     answer["iceCandidates"] = Json::Value(Json::arrayValue);
   }
   Answer(connection, command + "-res", answer);
+}
+
+void SignalServer::HandleMediaPublish(Connection* connection,
+                                      const std::string& command,
+                                      const Json::Value& message) {
+  Json::Value answer = ReplyTo(message);
+  if (command == "pubpc") {
+    const std::string pc_id = OpenLegLocked(connection, true, message, &answer);
+    if (pc_id.empty())
+      Answer(connection, "pubpc-res", answer);
+    else
+      PublishFromOffer(connection, command, pc_id, message, &answer);
+    return;
+  }
+  if (command == "pub-tracks") {
+    std::string pc_id = Text(message, "pcid");
+    if (pc_id.empty())
+      pc_id = PcOfLocked(connection->room, connection->user_id, true);
+    if (!media_legs_.count(pc_id)) {
+      answer["code"] = kPcFailedCode;
+      answer["error"] = "no publishing connection";
+      Answer(connection, "pub-tracks-res", answer);
+      return;
+    }
+    PublishFromOffer(connection, command, pc_id, message, &answer);
+    return;
+  }
+  if (command == "unpub-tracks") {
+    // As without media: removing a track also ends it in the forwarder.
+    HandlePublish(connection, command, message);
+    return;
+  }
+  RestartOrCloseLegLocked(connection, command, true, message, &answer);
+}
+
+std::string SignalServer::OpenLegLocked(Connection* connection,
+                                        bool publishing,
+                                        const Json::Value& message,
+                                        Json::Value* answer) {
+  // A new connection replaces the one before (the client rebuilds after a
+  // failure and publishes or subscribes everything again).
+  const std::string old_pc =
+      PcOfLocked(connection->room, connection->user_id, publishing);
+  if (!old_pc.empty())
+    EndLegLocked(old_pc, false);
+  const std::string pc_id = NewId(publishing ? "pubpc" : "subpc");
+  Json::Value ice, candidates, dtls;
+  if (!forwarder_->CreateLeg(pc_id, connection->room, connection->user_id,
+                             publishing, Text(message, "policy"),
+                             {&ice, &candidates, &dtls})) {
+    (*answer)["code"] = kPcFailedCode;
+    (*answer)["error"] = "cannot make the media connection";
+    return std::string();
+  }
+  media_legs_[pc_id] = {connection->room, connection->user_id, publishing};
+  (*answer)["pcid"] = pc_id;
+  (*answer)["iceParameters"] = ice;
+  (*answer)["iceCandidates"] = candidates;
+  (*answer)["dtlsParameters"] = dtls;
+  return pc_id;
+}
+
+void SignalServer::RestartOrCloseLegLocked(Connection* connection,
+                                           const std::string& command,
+                                           bool publishing,
+                                           const Json::Value& message,
+                                           Json::Value* answer) {
+  const std::string pc_id = Text(message, "pcid");
+  (*answer)["pcid"] = pc_id;
+  const auto leg = media_legs_.find(pc_id);
+  const bool mine = leg != media_legs_.end() &&
+                    leg->second.publishing == publishing &&
+                    leg->second.room == connection->room &&
+                    leg->second.user_id == connection->user_id;
+  if (command == "pubpc-restart" || command == "subpc-restart") {
+    Json::Value ice, candidates;
+    if (!mine || !forwarder_->RestartLeg(pc_id, {&ice, &candidates, nullptr})) {
+      (*answer)["code"] = kPcFailedCode;
+      (*answer)["error"] = "no such media connection";
+    } else {
+      (*answer)["iceParameters"] = ice;
+      (*answer)["iceCandidates"] = candidates;
+    }
+    Answer(connection, command + "-res", *answer);
+    return;
+  }
+  // "pubpc-close", "subpc-close": the connection and every track on it go.
+  Answer(connection, command + "-res", *answer);
+  if (mine)
+    EndLegLocked(pc_id, false);
+}
+
+void SignalServer::PublishFromOffer(Connection* connection,
+                                    const std::string& command,
+                                    const std::string& pc_id,
+                                    const Json::Value& message,
+                                    Json::Value* answer) {
+  const bool offer_read =
+      forwarder_->SetPublisherOffer(pc_id, Text(message, "sdp"));
+  std::vector<Track>& room = room_tracks_[connection->room];
+  Json::Value tracks(Json::arrayValue);
+  Json::Value added(Json::arrayValue);
+  for (const Json::Value& entry : Array(message, "tracks")) {
+    Track track = NewTrack(connection, entry, pc_id);
+    const bool published =
+        offer_read &&
+        forwarder_->PublishTrack(pc_id, track.track_id, Text(entry, "localid"),
+                                 track.kind);
+    Json::Value result(Json::objectValue);
+    result["trackid"] = published ? track.track_id : std::string();
+    result["localid"] = Text(entry, "localid");
+    result["status"] = published ? 1 : 0;
+    tracks.append(result);
+    if (!published)
+      continue;
+    room.push_back(track);
+    added.append(TrackJson(track.track_id, track.user_id, track.kind, track.tag,
+                           track.master, false));
+  }
+  if (!offer_read) {
+    (*answer)["code"] = kBadOfferCode;
+    (*answer)["error"] = "the offer does not describe the tracks";
+  }
+  (*answer)["tracks"] = tracks;
+  Answer(connection, command + "-res", *answer);
+  if (added.empty())
+    return;
+  Json::Value push(Json::objectValue);
+  push["tracks"] = added;
+  PushToRoom(connection, "on-add-tracks", push);
+}
+
+void SignalServer::HandleMediaSubscribe(Connection* connection,
+                                        const std::string& command,
+                                        const Json::Value& message) {
+  Json::Value answer = ReplyTo(message);
+  if (command == "subpc") {
+    const std::string pc_id =
+        OpenLegLocked(connection, false, message, &answer);
+    if (!pc_id.empty())
+      SubscribeTracks(pc_id, message, &answer);
+    Answer(connection, "subpc-res", answer);
+    return;
+  }
+  const std::string own_pc =
+      PcOfLocked(connection->room, connection->user_id, false);
+  if (command == "sub-tracks") {
+    SubscribeTracks(own_pc, message, &answer);
+    Answer(connection, "sub-tracks-res", answer);
+    return;
+  }
+  if (command == "unsub-tracks") {
+    for (const Json::Value& entry : Array(message, "tracks"))
+      forwarder_->Unsubscribe(own_pc, Text(entry, "trackid"));
+    answer["tracks"] = message.isObject() ? message["tracks"] : Json::Value();
+    Answer(connection, "unsub-tracks-res", answer);
+    return;
+  }
+  if (command == "set-sub-profile") {
+    SetProfiles(connection, own_pc, message, &answer);
+    return;
+  }
+  RestartOrCloseLegLocked(connection, command, false, message, &answer);
+}
+
+void SignalServer::SetProfiles(Connection* connection,
+                               const std::string& pc_id,
+                               const Json::Value& message,
+                               Json::Value* answer) {
+  Json::Value tracks(Json::arrayValue);
+  std::vector<std::pair<std::string, std::string>> changed;
+  for (const Json::Value& entry : Array(message, "tracks")) {
+    const std::string track_id = Text(entry, "trackid");
+    const std::string profile = Text(entry, "profile");
+    const bool ok = forwarder_->SetProfile(pc_id, track_id, profile);
+    Json::Value result(Json::objectValue);
+    result["trackid"] = track_id;
+    result["status"] = ok;
+    result["profile"] = profile;
+    tracks.append(result);
+    if (ok)
+      changed.emplace_back(track_id, profile);
+  }
+  (*answer)["tracks"] = tracks;
+  Answer(connection, "set-sub-profile-res", *answer);
+  for (const auto& entry : changed) {
+    Json::Value push(Json::objectValue);
+    push["trackid"] = entry.first;
+    push["profile"] = entry.second;
+    Send(connection, "on-sub-profile-changed=" + Compact(push));
+  }
+}
+
+void SignalServer::SubscribeTracks(const std::string& pc_id,
+                                   const Json::Value& message,
+                                   Json::Value* answer) {
+  const std::vector<Track>& room =
+      room_tracks_[media_legs_.count(pc_id) ? media_legs_[pc_id].room : ""];
+  Json::Value tracks(Json::arrayValue);
+  for (const Json::Value& entry : Array(message, "tracks")) {
+    const std::string track_id = Text(entry, "trackid");
+    const std::string profile = Text(entry, "profile");
+    // Only tracks published in the subscriber's room.
+    bool in_room = false;
+    for (const Track& track : room)
+      in_room |= track.track_id == track_id;
+    Json::Value rtp_parameters;
+    const bool ok = in_room && forwarder_->Subscribe(pc_id, track_id, profile,
+                                                     &rtp_parameters);
+    Json::Value result(Json::objectValue);
+    result["trackid"] = track_id;
+    result["status"] = ok ? 1 : 0;
+    if (!profile.empty())
+      result["profile"] = profile;
+    result["rtpparams"] = ok ? rtp_parameters : Json::Value(Json::objectValue);
+    tracks.append(result);
+  }
+  (*answer)["tracks"] = tracks;
+}
+
+std::string SignalServer::PcOfLocked(const std::string& room,
+                                     const std::string& user_id,
+                                     bool publishing) const {
+  for (const auto& entry : media_legs_) {
+    if (entry.second.room == room && entry.second.user_id == user_id &&
+        entry.second.publishing == publishing) {
+      return entry.first;
+    }
+  }
+  return std::string();
+}
+
+std::string SignalServer::PublishPcOf(const std::string& user_id) {
+  std::lock_guard<std::mutex> lock(lock_);
+  for (const auto& entry : media_legs_) {
+    if (entry.second.user_id == user_id && entry.second.publishing)
+      return entry.first;
+  }
+  return std::string();
+}
+
+std::string SignalServer::SubscribePcOf(const std::string& user_id) {
+  std::lock_guard<std::mutex> lock(lock_);
+  for (const auto& entry : media_legs_) {
+    if (entry.second.user_id == user_id && !entry.second.publishing)
+      return entry.first;
+  }
+  return std::string();
+}
+
+void SignalServer::CloseLegLocked(const std::string& pc_id) {
+  media_legs_.erase(pc_id);
+  // The leg's threads never take lock_, so it can be stopped under it.
+  forwarder_->CloseLeg(pc_id);
+}
+
+void SignalServer::EndLegLocked(const std::string& pc_id, bool tell_user) {
+  auto it = media_legs_.find(pc_id);
+  if (it == media_legs_.end())
+    return;
+  const MediaLeg leg = it->second;
+  CloseLegLocked(pc_id);
+  if (leg.publishing) {
+    std::vector<std::string> ids;
+    for (const Track& track : room_tracks_[leg.room]) {
+      if (track.pc_id == pc_id)
+        ids.push_back(track.track_id);
+    }
+    RemoveUserTracksLocked(leg.room, leg.user_id, ids, nullptr);
+  }
+  if (!tell_user)
+    return;
+  Json::Value push(Json::objectValue);
+  push["pcid"] = pc_id;
+  PushToUserLocked(
+      leg.room, leg.user_id,
+      leg.publishing ? "on-pubpc-disconnected" : "on-subpc-disconnected", push);
+}
+
+void SignalServer::PushToUserLocked(const std::string& room,
+                                    const std::string& user_id,
+                                    const std::string& command,
+                                    const Json::Value& message) {
+  for (Connection* connection : connections_) {
+    if (connection->authed && connection->room == room &&
+        connection->user_id == user_id) {
+      Answer(connection, command, message);
+    }
+  }
+}
+
+bool SignalServer::DropPc(const std::string& pc_id) {
+  std::lock_guard<std::mutex> lock(lock_);
+  if (!forwarder_ || !media_legs_.count(pc_id))
+    return false;
+  EndLegLocked(pc_id, true);
+  return true;
+}
+
+bool SignalServer::AskPcRestart(const std::string& pc_id) {
+  std::lock_guard<std::mutex> lock(lock_);
+  auto it = media_legs_.find(pc_id);
+  if (it == media_legs_.end())
+    return false;
+  Json::Value push(Json::objectValue);
+  push["pcid"] = pc_id;
+  PushToUserLocked(it->second.room, it->second.user_id,
+                   it->second.publishing ? "on-pubpc-restart-notify"
+                                         : "on-subpc-restart-notify",
+                   push);
+  return true;
+}
+
+void SignalServer::OnLegConnected(const std::string& leg_id) {
+  std::lock_guard<std::mutex> lock(media_events_mutex_);
+  media_events_.push_back({leg_id, true});
+}
+
+void SignalServer::OnLegLost(const std::string& leg_id) {
+  std::lock_guard<std::mutex> lock(media_events_mutex_);
+  media_events_.push_back({leg_id, false});
+}
+
+void SignalServer::HandleMediaEventsLocked() {
+  std::vector<MediaEvent> events;
+  {
+    std::lock_guard<std::mutex> lock(media_events_mutex_);
+    events.swap(media_events_);
+  }
+  for (const MediaEvent& event : events) {
+    auto it = media_legs_.find(event.pc_id);
+    if (it == media_legs_.end())
+      continue;
+    if (!event.connected) {
+      // The client vanished from the media path: its leg and its tracks go.
+      EndLegLocked(event.pc_id, true);
+      continue;
+    }
+    Json::Value push(Json::objectValue);
+    push["pcid"] = event.pc_id;
+    PushToUserLocked(
+        it->second.room, it->second.user_id,
+        it->second.publishing ? "on-pubpc-connected" : "on-subpc-connected",
+        push);
+  }
 }
 
 void SignalServer::HandleMute(Connection* connection,
@@ -686,6 +1045,16 @@ void SignalServer::RemoveUser(Connection* connection) {
   }
   if (other_session)
     return;
+  // The user is gone: so are its media connections.
+  std::vector<std::string> legs;
+  for (const auto& entry : media_legs_) {
+    if (entry.second.room == connection->room &&
+        entry.second.user_id == connection->user_id) {
+      legs.push_back(entry.first);
+    }
+  }
+  for (const std::string& pc_id : legs)
+    CloseLegLocked(pc_id);
   for (const Track& track : room_tracks_[connection->room]) {
     if (track.user_id == connection->user_id)
       ids.push_back(track.track_id);
@@ -698,14 +1067,25 @@ void SignalServer::RemoveUser(Connection* connection) {
 
 void SignalServer::RemoveTracks(Connection* connection,
                                 const std::vector<std::string>& track_ids) {
+  RemoveUserTracksLocked(connection->room, connection->user_id, track_ids,
+                         connection);
+}
+
+void SignalServer::RemoveUserTracksLocked(
+    const std::string& room_name,
+    const std::string& user_id,
+    const std::vector<std::string>& track_ids,
+    Connection* except) {
   if (track_ids.empty())
     return;
-  std::vector<Track>& room = room_tracks_[connection->room];
+  std::vector<Track>& room = room_tracks_[room_name];
   Json::Value removed(Json::arrayValue);
   for (const std::string& id : track_ids) {
     for (auto it = room.begin(); it != room.end(); ++it) {
-      if (it->track_id == id && it->user_id == connection->user_id) {
+      if (it->track_id == id && it->user_id == user_id) {
         room.erase(it);
+        if (forwarder_)
+          forwarder_->UnpublishTrack(id);
         Json::Value entry(Json::objectValue);
         entry["trackid"] = id;
         removed.append(entry);
@@ -717,7 +1097,11 @@ void SignalServer::RemoveTracks(Connection* connection,
     return;
   Json::Value push(Json::objectValue);
   push["tracks"] = removed;
-  PushToRoom(connection, "on-remove-tracks", push);
+  const std::string frame = "on-remove-tracks=" + Compact(push);
+  for (Connection* other : connections_) {
+    if (other != except && other->authed && other->room == room_name)
+      Send(other, frame);
+  }
 }
 
 void SignalServer::Answer(Connection* connection,
@@ -746,6 +1130,19 @@ void SignalServer::PushToRoom(Connection* from,
     if (other != from && other->authed && other->room == from->room)
       Send(other, frame);
   }
+}
+
+SignalServer::Track SignalServer::NewTrack(Connection* connection,
+                                           const Json::Value& entry,
+                                           const std::string& pc_id) {
+  Track track;
+  track.track_id = NewId("track");
+  track.user_id = connection->user_id;
+  track.kind = Text(entry, "kind");
+  track.tag = Text(entry, "tag");
+  track.master = Flag(entry, "master");
+  track.pc_id = pc_id;
+  return track;
 }
 
 std::string SignalServer::NewId(const char* prefix) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/localroom/media/media_forwarder.h"
+
 struct lws;
 struct lws_context;
 struct ssl_ctx_st;
@@ -32,7 +34,13 @@ namespace localroom {
 //
 // An access token names its room and user as "room:user"; a token without
 // ":" is a user of the room "default".
-class SignalServer {
+//
+// With media forwarding on (the default), "pubpc" and "subpc" make real
+// connections of the media forwarder: their answers carry its ICE-lite
+// endpoint, and "on-pubpc-connected"/"on-subpc-connected" follow once ICE
+// and DTLS are up. The answer-delay control applies to these pushes too
+// (-1 withholds them).
+class SignalServer : public MediaForwarder::Listener {
  public:
   struct Options {
     std::string bind_address = "127.0.0.1";
@@ -44,6 +52,10 @@ class SignalServer {
     std::function<
         bool(const std::string& token, std::string* room, std::string* user)>
         read_token;
+    // False: signalling only, for clients without a media stack. The
+    // publish and subscribe answers then carry made-up transport parameters
+    // and the connected pushes follow at once.
+    bool forward_media = true;
   };
 
   // A frame a connection sent, as the server read it.
@@ -54,7 +66,7 @@ class SignalServer {
   };
 
   explicit SignalServer(const Options& options);
-  ~SignalServer();
+  ~SignalServer() override;
   SignalServer(const SignalServer&) = delete;
   SignalServer& operator=(const SignalServer&) = delete;
 
@@ -72,6 +84,19 @@ class SignalServer {
   void DropConnections();
   // Sends `frame` as is to the connections of `user_id`.
   void PushTo(const std::string& user_id, const std::string& frame);
+  // The media forwarder, for its own test controls (loss, delay, counters);
+  // null when media forwarding is off.
+  MediaForwarder* forwarder() { return forwarder_.get(); }
+  // The current publishing or subscribing connection of a user, empty when
+  // there is none.
+  std::string PublishPcOf(const std::string& user_id);
+  std::string SubscribePcOf(const std::string& user_id);
+  // Ends a media connection as if its client had vanished: its tracks go,
+  // and its user is told "on-pubpc-disconnected" or "on-subpc-disconnected".
+  bool DropPc(const std::string& pc_id);
+  // Asks the client to restart ICE ("on-pubpc-restart-notify" or
+  // "on-subpc-restart-notify").
+  bool AskPcRestart(const std::string& pc_id);
 
   // Waits up to `timeout_ms` for a frame whose command is `command`, from
   // `user_id` when not empty, at or after index `from` of the received log.
@@ -94,6 +119,19 @@ class SignalServer {
     std::string tag;
     bool master = false;
     bool muted = false;
+    // The publishing connection it arrives on (media forwarding only).
+    std::string pc_id;
+  };
+  // A media connection of the forwarder, which belongs to its user rather
+  // than to one signalling connection: it outlives a reconnection.
+  struct MediaLeg {
+    std::string room;
+    std::string user_id;
+    bool publishing = false;
+  };
+  struct MediaEvent {
+    std::string pc_id;
+    bool connected = false;  // false: lost
   };
   struct Pending {
     int64_t due_ms;
@@ -113,12 +151,62 @@ class SignalServer {
   void HandleSubscribe(Connection* connection,
                        const std::string& command,
                        const Json::Value& message);
+  void HandleMediaPublish(Connection* connection,
+                          const std::string& command,
+                          const Json::Value& message);
+  void HandleMediaSubscribe(Connection* connection,
+                            const std::string& command,
+                            const Json::Value& message);
+  void PublishFromOffer(Connection* connection,
+                        const std::string& command,
+                        const std::string& pc_id,
+                        const Json::Value& message,
+                        Json::Value* answer);
+  // Makes the forwarder's leg and puts its description into `answer`;
+  // empty (with the error in `answer`) when that fails.
+  std::string OpenLegLocked(Connection* connection,
+                            bool publishing,
+                            const Json::Value& message,
+                            Json::Value* answer);
+  void RestartOrCloseLegLocked(Connection* connection,
+                               const std::string& command,
+                               bool publishing,
+                               const Json::Value& message,
+                               Json::Value* answer);
+  void SetProfiles(Connection* connection,
+                   const std::string& pc_id,
+                   const Json::Value& message,
+                   Json::Value* answer);
+  void SubscribeTracks(const std::string& pc_id,
+                       const Json::Value& message,
+                       Json::Value* answer);
+  std::string PcOfLocked(const std::string& room,
+                         const std::string& user_id,
+                         bool publishing) const;
+  void CloseLegLocked(const std::string& pc_id);
+  // With lock_ held: closes the leg and removes the tracks it carried.
+  void EndLegLocked(const std::string& pc_id, bool tell_user);
+  void PushToUserLocked(const std::string& room,
+                        const std::string& user_id,
+                        const std::string& command,
+                        const Json::Value& message);
+  void HandleMediaEventsLocked();
+
+  // MediaForwarder::Listener; on transport threads, so they only queue.
+  void OnLegConnected(const std::string& leg_id) override;
+  void OnLegLost(const std::string& leg_id) override;
   void HandleMute(Connection* connection, const Json::Value& message);
   void HandleMessage(Connection* connection, const Json::Value& message);
   void HandleControl(Connection* connection, const Json::Value& message);
   void RemoveUser(Connection* connection);
   void RemoveTracks(Connection* connection,
                     const std::vector<std::string>& track_ids);
+  // Removes tracks of (room, user) and tells the room; the forwarder's
+  // tracks go too.
+  void RemoveUserTracksLocked(const std::string& room,
+                              const std::string& user_id,
+                              const std::vector<std::string>& track_ids,
+                              Connection* except);
 
   // Answers honour the delay controls; pushes go out at once.
   void Answer(Connection* connection,
@@ -129,6 +217,10 @@ class SignalServer {
                   const std::string& command,
                   const Json::Value& message);
   std::string NewId(const char* prefix);
+  // A track of `connection`'s user from a publish request's entry.
+  Track NewTrack(Connection* connection,
+                 const Json::Value& entry,
+                 const std::string& pc_id);
   void FlushDue();
 
   lws_context* context_ = nullptr;
@@ -153,6 +245,14 @@ class SignalServer {
   bool drop_ = false;
   std::vector<std::pair<std::string, std::string>> pushes_;
   int64_t next_id_ = 1;
+  std::map<std::string, MediaLeg> media_legs_;  // pc id → leg
+
+  // Filled by the forwarder's threads, drained by the service thread.
+  std::mutex media_events_mutex_;
+  std::vector<MediaEvent> media_events_;
+
+  // Destroyed first (the destructor ends it before anything else goes).
+  std::unique_ptr<MediaForwarder> forwarder_;
 };
 
 }  // namespace localroom

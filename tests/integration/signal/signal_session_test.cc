@@ -115,6 +115,9 @@ class SignalSessionTest : public ::testing::Test {
     SignalServer::Options options;
     options.certificate_path = TlsEnvironment::dir() + "/server.pem";
     options.private_key_path = TlsEnvironment::dir() + "/server.key";
+    // These sessions have no media stack: the publish and subscribe
+    // answers are made up and connected at once.
+    options.forward_media = false;
     auto server = std::make_unique<SignalServer>(options);
     EXPECT_TRUE(server->started());
     return server;

@@ -1,0 +1,180 @@
+#ifndef TOOLS_LOCALROOM_MEDIA_MEDIA_FORWARDER_H_
+#define TOOLS_LOCALROOM_MEDIA_MEDIA_FORWARDER_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api/array_view.h"
+#include "tools/localroom/media/media_endpoint.h"
+#include "tools/localroom/media/rtp_stream_rewriter.h"
+
+namespace Json {
+class Value;
+}
+
+namespace rtc {
+class TaskQueue;
+}
+
+namespace zelvo {
+namespace localroom {
+
+// The media half of the local room server. Every client connection is a
+// leg: a publishing leg takes the client's tracks, a subscribing leg sends
+// it the tracks it subscribed to. RTP goes from a publisher's SSRCs to every
+// subscriber of the track, re-protected per leg; RTCP is mapped: NACK,
+// PLI and FIR go back to the publisher's SSRCs, sender reports forward to
+// the subscribers with their SSRCs and timestamps, receiver reports and REMB
+// end at the leg, and the forwarder sends each publisher receiver reports
+// and a REMB of its own. Tracks are known by id across rooms, so that a
+// room's tracks can be fed to another room's subscribers; which user may
+// subscribe to what is the signalling's business.
+//
+// Called from the signalling thread; packets arrive on each leg's transport
+// thread. Listener calls never hold the forwarder's lock.
+class MediaForwarder {
+ public:
+  class Listener {
+   public:
+    // The leg's ICE and DTLS are both up, for the first time.
+    virtual void OnLegConnected(const std::string& leg_id) = 0;
+    // The leg's far end stopped answering (its consent checks ended).
+    virtual void OnLegLost(const std::string& leg_id) = 0;
+
+   protected:
+    virtual ~Listener() = default;
+  };
+
+  struct Options {
+    std::string bind_address = "127.0.0.1";
+    // How often the feedback tick runs: receiver reports and REMB to the
+    // publishers, key-frame requests for pending layer switches.
+    int feedback_interval_ms = 500;
+  };
+
+  // What a leg's answer tells the client about the server's end.
+  struct LegDescription {
+    Json::Value* ice_parameters = nullptr;
+    Json::Value* ice_candidates = nullptr;
+    Json::Value* dtls_parameters = nullptr;
+  };
+
+  struct LegCounters {
+    uint64_t rtp_received = 0;
+    uint64_t rtp_sent = 0;
+    uint64_t rtcp_received = 0;
+    uint64_t rtcp_sent = 0;
+    // RTCP the forwarder sent towards the publisher, by kind.
+    uint64_t nacks_sent = 0;
+    uint64_t key_frame_requests_sent = 0;
+  };
+
+  // Subscription profiles: "low", "medium", "high".
+  static int LayerForProfile(const std::string& profile);
+
+  MediaForwarder(const Options& options, Listener* listener);
+  ~MediaForwarder();
+  MediaForwarder(const MediaForwarder&) = delete;
+  MediaForwarder& operator=(const MediaForwarder&) = delete;
+
+  // Legs. `policy` is the client's transport policy text.
+  bool CreateLeg(const std::string& leg_id,
+                 const std::string& room,
+                 const std::string& user_id,
+                 bool publishing,
+                 const std::string& policy,
+                 const LegDescription& description);
+  // New ICE credentials for the leg; its media keeps flowing meanwhile.
+  bool RestartLeg(const std::string& leg_id, const LegDescription& description);
+  // Ends the leg: a publishing leg's tracks stop, a subscribing leg's
+  // subscriptions end.
+  void CloseLeg(const std::string& leg_id);
+  bool HasLeg(const std::string& leg_id) const;
+  std::vector<std::string> LegsOf(const std::string& user_id) const;
+
+  // The publisher's offer: its DTLS fingerprint and its senders' SSRCs.
+  // False when it does not parse or has no usable fingerprint.
+  bool SetPublisherOffer(const std::string& leg_id, const std::string& sdp);
+  // Publishes the sender of the last offer whose track id is `local_id`
+  // (else the first sender of that kind not yet published) as `track_id`.
+  // False when the offer has no such sender.
+  bool PublishTrack(const std::string& leg_id,
+                    const std::string& track_id,
+                    const std::string& local_id,
+                    const std::string& kind);
+  // The track stops; its subscriptions end.
+  void UnpublishTrack(const std::string& track_id);
+  bool HasTrack(const std::string& track_id) const;
+  // How many layers the track sends (simulcast), 0 for an unknown track.
+  int LayerCount(const std::string& track_id) const;
+
+  // Subscriptions. `rtp_parameters` receives the track's "rtpparams" as
+  // the subscriber sees it.
+  bool Subscribe(const std::string& leg_id,
+                 const std::string& track_id,
+                 const std::string& profile,
+                 Json::Value* rtp_parameters);
+  void Unsubscribe(const std::string& leg_id, const std::string& track_id);
+  // Switches a layered track at the next key frame of the new layer.
+  bool SetProfile(const std::string& leg_id,
+                  const std::string& track_id,
+                  const std::string& profile);
+  // The layer now sent, -1 while a key frame is awaited; -2 when there is
+  // no such subscription.
+  int ForwardedLayer(const std::string& leg_id,
+                     const std::string& track_id) const;
+
+  // Test controls.
+  bool SetLoss(const std::string& leg_id, const LossPlan& plan);
+  bool SetDelay(const std::string& leg_id, int delay_ms);
+  bool GetCounters(const std::string& leg_id, LegCounters* counters) const;
+
+ private:
+  struct Leg;
+  struct Track;
+  struct Subscription;
+  struct Source;
+
+  std::shared_ptr<Leg> FindLeg(const std::string& leg_id) const;
+  void DescribeLocked(const Leg& leg, const LegDescription& description) const;
+  void RemoveTrackLocked(const std::string& track_id);
+  void RemoveSubscriptionLocked(Leg* leg, const std::string& track_id);
+  uint32_t NewSsrcLocked(Leg* leg);
+
+  void OnConnected(const std::string& leg_id, bool up);
+  void OnPublisherRtp(const std::shared_ptr<Leg>& leg,
+                      rtc::ArrayView<const uint8_t> packet);
+  void OnPublisherRtcp(const std::shared_ptr<Leg>& leg,
+                       rtc::ArrayView<const uint8_t> packet);
+  void OnSubscriberRtcp(const std::shared_ptr<Leg>& leg,
+                        rtc::ArrayView<const uint8_t> packet);
+  void SendNack(const std::shared_ptr<Subscription>& subscription,
+                const std::vector<uint16_t>& sequence_numbers);
+  void RequestKeyFrame(const std::shared_ptr<Subscription>& subscription,
+                       bool full_intra);
+  void FeedbackTick();
+  void SendReceiverFeedback(const std::shared_ptr<Leg>& leg, int64_t now_ms);
+
+  const Options options_;
+  Listener* const listener_;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<Leg>> legs_;
+  std::map<std::string, std::shared_ptr<Track>> tracks_;
+
+  std::atomic<bool> stopping_{false};
+  // Last member: its tick runs no more once the forwarder is going.
+  std::unique_ptr<rtc::TaskQueue> feedback_queue_;
+};
+
+}  // namespace localroom
+}  // namespace zelvo
+
+#endif  // TOOLS_LOCALROOM_MEDIA_MEDIA_FORWARDER_H_
