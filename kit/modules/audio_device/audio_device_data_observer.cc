@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <memory>
+#include <utility>
+
 #include "modules/audio_device/audio_device_dummy.h"
 #include "modules/audio_device/audio_device_pulse.h"
 #include "rtc_base/critical_section.h"
@@ -18,6 +21,14 @@ class ObservingAudioDevice : public AudioDeviceModule, public AudioTransport {
   ObservingAudioDevice(rtc::scoped_refptr<AudioDeviceModule> impl,
                        AudioDeviceDataObserver* observer)
       : impl_(impl), observer_(observer) {
+    impl_->RegisterAudioCallback(this);
+  }
+
+  ObservingAudioDevice(rtc::scoped_refptr<AudioDeviceModule> impl,
+                       std::unique_ptr<AudioDeviceDataObserver> observer)
+      : impl_(impl),
+        owned_observer_(std::move(observer)),
+        observer_(owned_observer_.get()) {
     impl_->RegisterAudioCallback(this);
   }
 
@@ -160,6 +171,8 @@ class ObservingAudioDevice : public AudioDeviceModule, public AudioTransport {
 
  private:
   const rtc::scoped_refptr<AudioDeviceModule> impl_;
+  // Destroyed after the destructor has stopped both threads.
+  const std::unique_ptr<AudioDeviceDataObserver> owned_observer_;
   AudioDeviceDataObserver* const observer_;
   rtc::CriticalSection transport_crit_;
   AudioTransport* transport_ = nullptr;
@@ -200,6 +213,15 @@ rtc::scoped_refptr<AudioDeviceModule> CreateAudioDeviceWithDataObserver(
   if (impl == nullptr)
     return nullptr;
   return new rtc::RefCountedObject<ObservingAudioDevice>(impl, observer);
+}
+
+rtc::scoped_refptr<AudioDeviceModule> CreateAudioDeviceWithDataObserver(
+    rtc::scoped_refptr<AudioDeviceModule> impl,
+    std::unique_ptr<AudioDeviceDataObserver> observer) {
+  if (impl == nullptr)
+    return nullptr;
+  return new rtc::RefCountedObject<ObservingAudioDevice>(impl,
+                                                         std::move(observer));
 }
 
 }  // namespace webrtc

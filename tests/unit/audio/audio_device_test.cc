@@ -1,8 +1,4 @@
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,8 +14,7 @@
 #include "modules/audio_device/audio_device_pulse.h"
 #include "modules/audio_device/include/audio_device.h"
 #include "modules/audio_device/include/audio_device_data_observer.h"
-
-extern char** environ;
+#include "tests/fixtures/pulse_daemon.h"
 
 namespace webrtc {
 namespace {
@@ -184,65 +179,8 @@ TEST(AudioDeviceModuleTest, RefusesWhatItCannotDo) {
   EXPECT_EQ(-1, adm->EnableBuiltInAEC(true));
 }
 
-// A private PulseAudio daemon with a null sink and a null source.
-class PulseDaemon {
- public:
-  PulseDaemon() {
-    char dir_template[] = "/tmp/zv-pulse-XXXXXX";
-    if (mkdtemp(dir_template) == nullptr)
-      return;
-    dir_ = dir_template;
-    const std::string socket = dir_ + "/native";
-    const std::string protocol =
-        "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
-    std::vector<std::string> args = {"pulseaudio",
-                                     "-n",
-                                     "--daemonize=no",
-                                     "--exit-idle-time=-1",
-                                     "--disable-shm=yes",
-                                     "--log-target=file:" + dir_ + "/log",
-                                     "-L",
-                                     "module-null-sink sink_name=zv_sink",
-                                     "-L",
-                                     "module-null-source source_name=zv_source",
-                                     "-L",
-                                     protocol};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", dir_.c_str(), 1);
-    if (posix_spawnp(&pid_, "pulseaudio", nullptr, nullptr, argv.data(),
-                     environ) != 0) {
-      pid_ = -1;
-      return;
-    }
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-    for (int i = 0; i < 100 && !AudioDevicePulse::ServerAvailable(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-
-  ~PulseDaemon() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    unsetenv("PULSE_SERVER");
-  }
-
-  bool running() const {
-    return pid_ > 0 && AudioDevicePulse::ServerAvailable();
-  }
-
- private:
-  std::string dir_;
-  pid_t pid_ = -1;
-};
-
 TEST(AudioDevicePulseTest, EnumeratesAndStreamsThroughNullDevices) {
-  PulseDaemon daemon;
+  zvtest::PulseDaemon daemon;
   if (!daemon.running())
     GTEST_SKIP() << "pulseaudio is not available";
   RewritingObserver observer;
