@@ -312,6 +312,9 @@ PeerConnection::PeerConnection(
   rtcp.observer = &feedback_counter_;
   webrtc::Random random(session_id_);
   rtcp.feedback_ssrc = random.Rand<uint32_t>() | 1;
+  do {
+    rtcp.audio_feedback_ssrc = random.Rand<uint32_t>() | 1;
+  } while (rtcp.audio_feedback_ssrc == rtcp.feedback_ssrc);
   rtcp.cname = "zvkit" + std::to_string(random.Rand<uint32_t>());
   rtcp_ = std::make_unique<RtcpTransceiver>(rtcp);
   transport_->SetRtpPacketCallback(
@@ -818,10 +821,16 @@ void PeerConnection::UpdateSenderSsrcs(
         if (sender->id() == stream.id && sender->media_type() == media->type())
           sender->SetPrimarySsrcs(stream.GetPrimarySsrcs());
       }
+      const std::vector<uint32_t> primaries = stream.GetPrimarySsrcs();
       std::lock_guard<std::mutex> lock(media_mutex_);
       for (uint32_t ssrc : stream.ssrcs) {
-        local_clock_rates_[ssrc] =
-            media->type() == cricket::MEDIA_TYPE_VIDEO ? 90000 : 48000;
+        LocalSsrc& local = local_ssrcs_[ssrc];
+        local.kind = media->type() == cricket::MEDIA_TYPE_VIDEO
+                         ? RtcpMediaKind::kVideo
+                         : RtcpMediaKind::kAudio;
+        local.clock_rate = local.kind == RtcpMediaKind::kVideo ? 90000 : 48000;
+        local.primary = std::find(primaries.begin(), primaries.end(), ssrc) !=
+                        primaries.end();
       }
     }
   }
@@ -916,13 +925,20 @@ void PeerConnection::UpdateReceivers(const cricket::SessionDescription& desc,
     }
     receiver->SetSsrcs(w.stream->GetPrimarySsrcs(), w.stream->ssrcs);
   }
-  std::lock_guard<std::mutex> lock(media_mutex_);
-  remote_clock_rates_.clear();
-  for (const Wanted& w : wanted) {
-    for (uint32_t ssrc : w.stream->ssrcs)
-      remote_clock_rates_[ssrc] =
-          w.type == cricket::MEDIA_TYPE_VIDEO ? 90000 : 48000;
+  std::map<uint32_t, RtcpMediaKind> remote_kinds;
+  {
+    std::lock_guard<std::mutex> lock(media_mutex_);
+    remote_clock_rates_.clear();
+    for (const Wanted& w : wanted) {
+      const bool video = w.type == cricket::MEDIA_TYPE_VIDEO;
+      for (uint32_t ssrc : w.stream->ssrcs) {
+        remote_clock_rates_[ssrc] = video ? 90000 : 48000;
+        remote_kinds[ssrc] =
+            video ? RtcpMediaKind::kVideo : RtcpMediaKind::kAudio;
+      }
+    }
   }
+  rtcp_->SetRemoteSsrcKinds(remote_kinds);
 }
 
 std::unique_ptr<SessionDescriptionInterface>
@@ -1028,12 +1044,18 @@ bool PeerConnection::SendRtpPacket(rtc::ArrayView<const uint8_t> packet) {
   RtpStreamCounters& counters = sent_streams_[ssrc];
   ++counters.packets;
   counters.bytes += packet.size();
-  auto rate = local_clock_rates_.find(ssrc);
-  if (rate != local_clock_rates_.end())
-    counters.clock_rate = rate->second;
-  rtcp_->SetSenderInfo(ssrc, static_cast<uint32_t>(counters.packets),
-                       static_cast<uint32_t>(counters.bytes), timestamp,
-                       rtc::TimeMillis(), counters.clock_rate);
+  // SSRCs the description does not name count as video streams.
+  LocalSsrc local;
+  auto it = local_ssrcs_.find(ssrc);
+  if (it != local_ssrcs_.end())
+    local = it->second;
+  counters.clock_rate = local.clock_rate;
+  // Retransmission and FEC streams are reported with their media.
+  if (local.primary) {
+    rtcp_->SetSenderInfo(ssrc, static_cast<uint32_t>(counters.packets),
+                         static_cast<uint32_t>(counters.bytes), timestamp,
+                         rtc::TimeMillis(), counters.clock_rate, local.kind);
+  }
   return true;
 }
 

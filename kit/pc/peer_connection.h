@@ -222,8 +222,14 @@ class PeerConnection : public PeerConnectionInterface {
   mutable std::mutex media_mutex_;
   std::function<void(rtc::ArrayView<const uint8_t>)> rtcp_callback_;
   std::map<uint32_t, RtpStreamCounters> sent_streams_;
-  // Clock rate of each SSRC, from the descriptions.
-  std::map<uint32_t, int> local_clock_rates_;
+  // What the descriptions say of each SSRC.
+  struct LocalSsrc {
+    RtcpMediaKind kind = RtcpMediaKind::kVideo;
+    int clock_rate = 90000;
+    // A media SSRC, not RTX or FEC: it has sender reports of its own.
+    bool primary = true;
+  };
+  std::map<uint32_t, LocalSsrc> local_ssrcs_;
   std::map<uint32_t, int> remote_clock_rates_;
   const std::unique_ptr<ReceiveStatistics> receive_statistics_;
   // The far end's latest estimate of what it can receive; 0 while none.

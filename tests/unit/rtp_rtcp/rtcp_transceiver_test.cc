@@ -1,5 +1,6 @@
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "gtest/gtest.h"
 #include "modules/rtp_rtcp/include/receive_statistics.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/common_header.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/pli.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/receiver_report.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/sender_report.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "system_wrappers/include/clock.h"
 
@@ -73,6 +77,46 @@ std::vector<uint8_t> Types(const std::vector<uint8_t>& compound) {
   return types;
 }
 
+// What one RTCP packet of a compound says about itself.
+struct Part {
+  uint8_t type = 0;
+  uint32_t sender_ssrc = 0;
+  // The sources of its report blocks (SR, RR).
+  std::vector<uint32_t> block_sources;
+};
+
+std::vector<Part> Parts(const std::vector<uint8_t>& compound) {
+  std::vector<Part> parts;
+  const uint8_t* pos = compound.data();
+  const uint8_t* end = pos + compound.size();
+  while (pos < end) {
+    rtcp::CommonHeader header;
+    if (!header.Parse(pos, end - pos)) {
+      ADD_FAILURE() << "broken compound packet";
+      break;
+    }
+    Part part;
+    part.type = header.type();
+    if (header.payload_size_bytes() >= 4) {
+      const uint8_t* p = header.payload();
+      part.sender_ssrc =
+          (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+    }
+    rtcp::SenderReport sr;
+    rtcp::ReceiverReport rr;
+    if (sr.Parse(header)) {
+      for (const rtcp::ReportBlock& block : sr.report_blocks())
+        part.block_sources.push_back(block.source_ssrc());
+    } else if (rr.Parse(header)) {
+      for (const rtcp::ReportBlock& block : rr.report_blocks())
+        part.block_sources.push_back(block.source_ssrc());
+    }
+    parts.push_back(part);
+    pos = header.NextPacket();
+  }
+  return parts;
+}
+
 class RtcpTransceiverTest : public ::testing::Test {
  protected:
   RtcpTransceiverTest()
@@ -92,10 +136,11 @@ class RtcpTransceiverTest : public ::testing::Test {
     receiver_ = std::make_unique<RtcpTransceiver>(receiver_config);
   }
 
-  void ReceiveMedia(const std::vector<uint16_t>& sequence_numbers) {
+  void ReceiveMedia(const std::vector<uint16_t>& sequence_numbers,
+                    uint32_t ssrc = kSenderSsrc) {
     for (uint16_t seq : sequence_numbers) {
       RtpPacketReceived packet;
-      packet.SetSsrc(kSenderSsrc);
+      packet.SetSsrc(ssrc);
       packet.SetSequenceNumber(seq);
       statistics_->OnRtpPacket(packet);
     }
@@ -161,6 +206,156 @@ TEST_F(RtcpTransceiverTest, IgnoresBrokenInputAndForeignBlocks) {
   ASSERT_TRUE(receiver_->SendCompoundPacket());
   ASSERT_TRUE(sender_->ReceivePacket(receiver_out_.Take()));
   EXPECT_TRUE(sender_observer_.rtts.empty());
+}
+
+constexpr uint32_t kAudioSsrc = 0x100;
+constexpr uint32_t kVideoSsrc = 0x200;
+constexpr uint32_t kVideoLayer2Ssrc = 0x300;
+constexpr uint32_t kRemoteAudioSsrc = 0x1000;
+constexpr uint32_t kRemoteVideoSsrc = 0x2000;
+constexpr uint32_t kAudioFeedbackSsrc = 0xC0C0;
+
+// The receiving side with streams of both media, heard from both.
+class RtcpTransceiverMediaTest : public RtcpTransceiverTest {
+ protected:
+  RtcpTransceiverMediaTest() {
+    RtcpTransceiver::Config config;
+    config.clock = &clock_;
+    config.outgoing_transport = &out_;
+    config.receive_statistics = statistics_.get();
+    config.feedback_ssrc = kReceiverFeedbackSsrc;
+    config.audio_feedback_ssrc = kAudioFeedbackSsrc;
+    config.cname = "both";
+    both_ = std::make_unique<RtcpTransceiver>(config);
+    both_->SetRemoteSsrcKinds({{kRemoteAudioSsrc, RtcpMediaKind::kAudio},
+                               {kRemoteVideoSsrc, RtcpMediaKind::kVideo}});
+    ReceiveMedia({1, 2, 3}, kRemoteAudioSsrc);
+    ReceiveMedia({7, 8}, kRemoteVideoSsrc);
+  }
+
+  void Send(uint32_t ssrc, RtcpMediaKind kind) {
+    both_->SetSenderInfo(ssrc, 5, 500, 1234, clock_.TimeInMilliseconds(),
+                         kind == RtcpMediaKind::kAudio ? 48000 : 90000, kind);
+  }
+
+  // Sender SSRC -> the packets of the compound it leads.
+  std::map<uint32_t, std::vector<Part>> Reports() {
+    out_.packets.clear();
+    EXPECT_TRUE(both_->SendCompoundPacket());
+    std::map<uint32_t, std::vector<Part>> reports;
+    for (const auto& packet : out_.packets) {
+      std::vector<Part> parts = Parts(packet);
+      EXPECT_FALSE(parts.empty());
+      if (!parts.empty())
+        reports[parts[0].sender_ssrc] = parts;
+    }
+    EXPECT_EQ(reports.size(), out_.packets.size()) << "one compound each";
+    return reports;
+  }
+
+  CapturingTransport out_;
+  std::unique_ptr<RtcpTransceiver> both_;
+};
+
+// Every stream of ours that sends has an SR of its own, in its own compound
+// packet with its CNAME; the report blocks go with the first SR of the
+// medium they are about.
+TEST_F(RtcpTransceiverMediaTest, EverySendingStreamReports) {
+  Send(kVideoLayer2Ssrc, RtcpMediaKind::kVideo);
+  Send(kVideoSsrc, RtcpMediaKind::kVideo);
+  Send(kAudioSsrc, RtcpMediaKind::kAudio);
+  std::map<uint32_t, std::vector<Part>> reports = Reports();
+  ASSERT_EQ(3u, reports.size());
+  for (uint32_t ssrc : {kAudioSsrc, kVideoSsrc, kVideoLayer2Ssrc}) {
+    const std::vector<Part>& parts = reports[ssrc];
+    ASSERT_EQ(2u, parts.size()) << ssrc;
+    EXPECT_EQ(200, parts[0].type);
+    EXPECT_EQ(202, parts[1].type);
+    EXPECT_EQ(ssrc, parts[1].sender_ssrc);  // the SDES chunk
+    EXPECT_EQ(1u, both_->sender_reports_sent(ssrc));
+  }
+  EXPECT_THAT(reports[kAudioSsrc][0].block_sources,
+              ElementsAre(kRemoteAudioSsrc));
+  EXPECT_THAT(reports[kVideoSsrc][0].block_sources,
+              ElementsAre(kRemoteVideoSsrc));
+  EXPECT_TRUE(reports[kVideoLayer2Ssrc][0].block_sources.empty());
+
+  // Audio stops: it no longer reports, and its medium's blocks come in an
+  // RR from the receive-only SSRC.
+  clock_.AdvanceTimeMilliseconds(3000);
+  Send(kVideoSsrc, RtcpMediaKind::kVideo);
+  reports = Reports();
+  ASSERT_EQ(2u, reports.size());
+  ASSERT_EQ(1u, reports.count(kVideoSsrc));
+  ASSERT_EQ(1u, reports.count(kAudioFeedbackSsrc));
+  EXPECT_EQ(201, reports[kAudioFeedbackSsrc][0].type);
+  EXPECT_EQ(1u, both_->sender_reports_sent(kAudioSsrc));
+  EXPECT_EQ(2u, both_->sender_reports_sent(kVideoSsrc));
+}
+
+// Feedback about a remote stream leaves from an SSRC of its medium, in
+// whichever order our SSRCs sort; with none of that medium sending, from
+// the medium's receive-only SSRC.
+TEST_F(RtcpTransceiverMediaTest, FeedbackLeavesFromTheSameMedium) {
+  struct Case {
+    const char* name;
+    uint32_t audio;  // 0: no audio sent
+    uint32_t video;  // 0: no video sent
+    uint32_t expected_video_feedback;
+    uint32_t expected_audio_feedback;
+  };
+  const Case cases[] = {
+      {"audio lower", 0x10, 0x20, 0x20, 0x10},
+      {"video lower", 0x20, 0x10, 0x10, 0x20},
+      {"audio only", 0x10, 0, kReceiverFeedbackSsrc, 0x10},
+      {"video only", 0, 0x10, 0x10, kAudioFeedbackSsrc},
+      {"receive only", 0, 0, kReceiverFeedbackSsrc, kAudioFeedbackSsrc},
+  };
+  uint16_t seq = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Blocks are about sources heard since the last report.
+    ReceiveMedia({seq}, kRemoteAudioSsrc);
+    ReceiveMedia({seq++}, kRemoteVideoSsrc);
+    both_->RemoveSender(0x10);
+    both_->RemoveSender(0x20);
+    if (c.audio)
+      Send(c.audio, RtcpMediaKind::kAudio);
+    if (c.video)
+      Send(c.video, RtcpMediaKind::kVideo);
+    out_.packets.clear();
+    ASSERT_TRUE(both_->SendPli(kRemoteVideoSsrc));
+    ASSERT_TRUE(both_->SendFir(kRemoteVideoSsrc));
+    ASSERT_TRUE(both_->SendNack(kRemoteVideoSsrc, {7}));
+    ASSERT_TRUE(both_->SendRemb(500000, {kRemoteVideoSsrc}));
+    ASSERT_TRUE(both_->SendNack(kRemoteAudioSsrc, {2}));
+    ASSERT_EQ(5u, out_.packets.size());
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(c.expected_video_feedback,
+                Parts(out_.packets[i])[0].sender_ssrc);
+    EXPECT_EQ(c.expected_audio_feedback, Parts(out_.packets[4])[0].sender_ssrc);
+
+    std::map<uint32_t, std::vector<Part>> reports = Reports();
+    ASSERT_EQ(1u, reports.count(c.expected_video_feedback));
+    ASSERT_EQ(1u, reports.count(c.expected_audio_feedback));
+    EXPECT_THAT(reports[c.expected_video_feedback][0].block_sources,
+                ElementsAre(kRemoteVideoSsrc));
+    EXPECT_THAT(reports[c.expected_audio_feedback][0].block_sources,
+                ElementsAre(kRemoteAudioSsrc));
+  }
+}
+
+// A far end may name any SSRC as the sender of its feedback (RFC 4585
+// 6.1): the media source decides which of our streams it is about.
+TEST_F(RtcpTransceiverTest, KeyFrameRequestsFollowTheMediaSource) {
+  sender_->SetSenderInfo(kSenderSsrc, 1, 100, 0, 0, 90000);
+  for (uint32_t sender : {0u, 1u, kSenderSsrc, 0xFFFFFFFFu}) {
+    rtcp::Pli pli;
+    pli.SetSenderSsrc(sender);
+    pli.SetMediaSsrc(kSenderSsrc);
+    ASSERT_TRUE(sender_->ReceivePacket(pli.Build()));
+  }
+  EXPECT_EQ(4u, sender_observer_.key_frames.size());
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ constexpr uint64_t kNtpJan1970Seconds = 2208988800ull;
 // Sender reports are kept per source; a far end naming endless sources
 // must not grow the table without end.
 constexpr size_t kMaxRemoteSenders = 256;
+// A stream is a sender while it sent within two report intervals (RFC 3550
+// 6.3.8); the interval is 1 s spread by up to a quarter.
+constexpr int64_t kSenderTimeoutMs = 2500;
 
 uint64_t NtpOffsetMs(Clock* clock) {
   const int64_t wall_ms =
@@ -63,10 +66,16 @@ void RtcpTransceiver::SetSenderInfo(uint32_t ssrc,
                                     uint32_t octets,
                                     uint32_t rtp_timestamp,
                                     int64_t send_time_ms,
-                                    int clock_rate) {
+                                    int clock_rate,
+                                    RtcpMediaKind kind) {
   std::lock_guard<std::mutex> lock(mutex_);
-  senders_[ssrc] = {packets, octets, rtp_timestamp, send_time_ms,
-                    clock_rate > 0 ? clock_rate : 90000};
+  SenderInfo& info = senders_[ssrc];
+  info.packets = packets;
+  info.octets = octets;
+  info.rtp_timestamp = rtp_timestamp;
+  info.send_time_ms = send_time_ms;
+  info.clock_rate = clock_rate > 0 ? clock_rate : 90000;
+  info.kind = kind;
 }
 
 void RtcpTransceiver::RemoveSender(uint32_t ssrc) {
@@ -74,13 +83,96 @@ void RtcpTransceiver::RemoveSender(uint32_t ssrc) {
   senders_.erase(ssrc);
 }
 
-uint32_t RtcpTransceiver::SenderSsrcLocked() const {
-  return senders_.empty() ? config_.feedback_ssrc : senders_.begin()->first;
+void RtcpTransceiver::SetRemoteSsrcKinds(
+    const std::map<uint32_t, RtcpMediaKind>& kinds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  remote_kinds_ = kinds;
+}
+
+RtcpMediaKind RtcpTransceiver::RemoteKindLocked(uint32_t remote_ssrc) const {
+  auto it = remote_kinds_.find(remote_ssrc);
+  return it == remote_kinds_.end() ? RtcpMediaKind::kVideo : it->second;
+}
+
+bool RtcpTransceiver::IsActiveLocked(const SenderInfo& info,
+                                     int64_t now_ms) const {
+  return now_ms - info.send_time_ms <= kSenderTimeoutMs;
+}
+
+uint32_t RtcpTransceiver::FeedbackSsrcLocked(RtcpMediaKind kind,
+                                             int64_t now_ms) const {
+  for (const auto& sender : senders_) {
+    if (sender.second.kind == kind && IsActiveLocked(sender.second, now_ms))
+      return sender.first;
+  }
+  return kind == RtcpMediaKind::kAudio ? config_.audio_feedback_ssrc
+                                       : config_.feedback_ssrc;
 }
 
 bool RtcpTransceiver::Send(const std::vector<uint8_t>& packet) {
   return !packet.empty() && config_.outgoing_transport &&
          config_.outgoing_transport->SendRtcp(packet.data(), packet.size());
+}
+
+std::vector<uint8_t> RtcpTransceiver::BuildSenderReportLocked(
+    uint32_t ssrc,
+    SenderInfo* info,
+    const std::vector<rtcp::ReportBlock>& blocks,
+    int64_t now_ms) {
+  rtcp::SenderReport sr;
+  sr.SetSenderSsrc(ssrc);
+  sr.SetNtp(NtpNow());
+  sr.SetRtpTimestamp(info->rtp_timestamp +
+                     static_cast<uint32_t>((now_ms - info->send_time_ms) *
+                                           info->clock_rate / 1000));
+  sr.SetPacketCount(info->packets);
+  sr.SetOctetCount(info->octets);
+  for (const rtcp::ReportBlock& block : blocks)
+    sr.AddReportBlock(block);
+  ++info->reports_sent;
+  return WithCName(sr);
+}
+
+std::vector<uint8_t> RtcpTransceiver::WithCName(
+    const rtcp::RtcpPacket& report) const {
+  rtcp::Sdes sdes;
+  rtcp::CompoundPacket compound;
+  compound.Append(&report);
+  if (!config_.cname.empty() &&
+      sdes.AddCName(report.sender_ssrc(), config_.cname)) {
+    compound.Append(&sdes);
+  }
+  return compound.Build();
+}
+
+std::vector<uint8_t> RtcpTransceiver::BuildReceiverReport(
+    uint32_t ssrc,
+    const std::vector<rtcp::ReportBlock>& blocks) const {
+  rtcp::ReceiverReport rr;
+  rr.SetSenderSsrc(ssrc);
+  for (const rtcp::ReportBlock& block : blocks)
+    rr.AddReportBlock(block);
+  return WithCName(rr);
+}
+
+void RtcpTransceiver::BuildReportsLocked(
+    RtcpMediaKind kind,
+    const std::vector<rtcp::ReportBlock>& blocks,
+    int64_t now_ms,
+    std::vector<std::vector<uint8_t>>* out) {
+  bool first = true;
+  for (auto& sender : senders_) {
+    if (sender.second.kind != kind || !IsActiveLocked(sender.second, now_ms))
+      continue;
+    out->push_back(BuildSenderReportLocked(
+        sender.first, &sender.second,
+        first ? blocks : std::vector<rtcp::ReportBlock>(), now_ms));
+    first = false;
+  }
+  if (first) {
+    out->push_back(
+        BuildReceiverReport(FeedbackSsrcLocked(kind, now_ms), blocks));
+  }
 }
 
 bool RtcpTransceiver::SendCompoundPacket() {
@@ -90,10 +182,7 @@ bool RtcpTransceiver::SendCompoundPacket() {
         rtcp::ReceiverReport::kMaxNumberOfReportBlocks);
   }
   const int64_t now_ms = config_.clock->TimeInMilliseconds();
-  rtcp::SenderReport sr;
-  rtcp::ReceiverReport rr;
-  rtcp::Sdes sdes;
-  rtcp::CompoundPacket compound;
+  std::vector<std::vector<uint8_t>> packets;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // Blocks echo the last SR of each source and how long ago it came.
@@ -106,43 +195,37 @@ bool RtcpTransceiver::SendCompoundPacket() {
           ((now_ms - report->second.arrival_ms) << 16) / 1000));
     }
     last_sent_blocks_.clear();
-    for (const rtcp::ReportBlock& block : blocks)
+    std::map<RtcpMediaKind, std::vector<rtcp::ReportBlock>> by_kind;
+    for (const rtcp::ReportBlock& block : blocks) {
       last_sent_blocks_[block.source_ssrc()] = block;
-    const uint32_t sender_ssrc = SenderSsrcLocked();
-    if (!senders_.empty()) {
-      const SenderInfo& info = senders_.begin()->second;
-      sr.SetSenderSsrc(sender_ssrc);
-      sr.SetNtp(NtpNow());
-      sr.SetRtpTimestamp(info.rtp_timestamp +
-                         static_cast<uint32_t>((now_ms - info.send_time_ms) *
-                                               info.clock_rate / 1000));
-      sr.SetPacketCount(info.packets);
-      sr.SetOctetCount(info.octets);
-      for (const rtcp::ReportBlock& block : blocks)
-        sr.AddReportBlock(block);
-      compound.Append(&sr);
-    } else {
-      rr.SetSenderSsrc(sender_ssrc);
-      for (const rtcp::ReportBlock& block : blocks)
-        rr.AddReportBlock(block);
-      compound.Append(&rr);
+      by_kind[RemoteKindLocked(block.source_ssrc())].push_back(block);
     }
-    if (!config_.cname.empty()) {
-      sdes.AddCName(sender_ssrc, config_.cname);
-      compound.Append(&sdes);
-    }
+    // A medium reports once either side has a stream of it.
+    for (const auto& remote : remote_kinds_)
+      by_kind[remote.second];
+    for (const auto& sender : senders_)
+      by_kind[sender.second.kind];
+    if (by_kind.empty())
+      by_kind[RtcpMediaKind::kVideo];
+    for (const auto& kind : by_kind)
+      BuildReportsLocked(kind.first, kind.second, now_ms, &packets);
   }
-  return Send(compound.Build());
+  bool sent = true;
+  for (const std::vector<uint8_t>& packet : packets)
+    sent = Send(packet) && sent;
+  return sent;
 }
 
 bool RtcpTransceiver::SendNack(uint32_t media_ssrc,
                                const std::vector<uint16_t>& ids) {
   if (ids.empty())
     return false;
+  const int64_t now_ms = config_.clock->TimeInMilliseconds();
   rtcp::Nack nack;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    nack.SetSenderSsrc(SenderSsrcLocked());
+    nack.SetSenderSsrc(
+        FeedbackSsrcLocked(RemoteKindLocked(media_ssrc), now_ms));
   }
   nack.SetMediaSsrc(media_ssrc);
   nack.SetPacketIds(ids);
@@ -150,20 +233,22 @@ bool RtcpTransceiver::SendNack(uint32_t media_ssrc,
 }
 
 bool RtcpTransceiver::SendPli(uint32_t media_ssrc) {
+  const int64_t now_ms = config_.clock->TimeInMilliseconds();
   rtcp::Pli pli;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    pli.SetSenderSsrc(SenderSsrcLocked());
+    pli.SetSenderSsrc(FeedbackSsrcLocked(RemoteKindLocked(media_ssrc), now_ms));
   }
   pli.SetMediaSsrc(media_ssrc);
   return Send(pli.Build());
 }
 
 bool RtcpTransceiver::SendFir(uint32_t media_ssrc) {
+  const int64_t now_ms = config_.clock->TimeInMilliseconds();
   rtcp::Fir fir;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    fir.SetSenderSsrc(SenderSsrcLocked());
+    fir.SetSenderSsrc(FeedbackSsrcLocked(RemoteKindLocked(media_ssrc), now_ms));
     fir.AddRequestTo(media_ssrc, ++fir_sequence_number_);
   }
   return Send(fir.Build());
@@ -171,10 +256,12 @@ bool RtcpTransceiver::SendFir(uint32_t media_ssrc) {
 
 bool RtcpTransceiver::SendRemb(int64_t bitrate_bps,
                                const std::vector<uint32_t>& ssrcs) {
+  const int64_t now_ms = config_.clock->TimeInMilliseconds();
   rtcp::Remb remb;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    remb.SetSenderSsrc(SenderSsrcLocked());
+    // REMB is about the far end's video.
+    remb.SetSenderSsrc(FeedbackSsrcLocked(RtcpMediaKind::kVideo, now_ms));
   }
   remb.SetBitrateBps(bitrate_bps);
   if (!remb.SetSsrcs(ssrcs))
@@ -276,6 +363,12 @@ int64_t RtcpTransceiver::rtt_ms(uint32_t ssrc) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = rtt_ms_.find(ssrc);
   return it == rtt_ms_.end() ? -1 : it->second;
+}
+
+uint32_t RtcpTransceiver::sender_reports_sent(uint32_t ssrc) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = senders_.find(ssrc);
+  return it == senders_.end() ? 0 : it->second.reports_sent;
 }
 
 uint64_t RtcpTransceiver::malformed_packets() const {

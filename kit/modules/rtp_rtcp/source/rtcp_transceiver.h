@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/array_view.h"
+#include "modules/rtp_rtcp/source/rtcp_packet.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/report_block.h"
 
 namespace webrtc {
@@ -17,6 +18,10 @@ namespace webrtc {
 class Clock;
 class ReceiveStatistics;
 class Transport;
+
+// The medium of an SSRC: each medium's reports and feedback leave from an
+// SSRC of that medium, as far ends that file RTCP by its sender expect.
+enum class RtcpMediaKind { kAudio, kVideo };
 
 // What the far end's RTCP says about our streams.
 class RtcpFeedbackObserver {
@@ -34,11 +39,15 @@ class RtcpFeedbackObserver {
   }
 };
 
-// The RTCP of one transport: compound reports (SR while we send, else RR,
-// with report blocks and SDES CNAME), feedback messages on request, and the
-// far end's RTCP read back into observer calls and round-trip times
-// (RFC 3550 6.4). The owner calls SendCompoundPacket about once a second.
-// Thread-safe; observer calls are made without the lock held.
+// The RTCP of one transport: compound reports, feedback messages on request,
+// and the far end's RTCP read back into observer calls and round-trip times
+// (RFC 3550 6.4). Every stream of ours that sent lately reports in an SR of
+// its own (RFC 8108 5); a medium with no such stream reports in an RR from
+// its receive-only SSRC. The report blocks and the feedback (NACK, PLI, FIR,
+// REMB) about a remote stream leave from an SSRC of the same medium: the
+// lowest sending one, else the receive-only one. The owner calls
+// SendCompoundPacket about once a second. Thread-safe; observer calls and
+// sends are made without the lock held.
 class RtcpTransceiver {
  public:
   struct Config {
@@ -47,8 +56,10 @@ class RtcpTransceiver {
     // Report blocks come from here; may be null.
     ReceiveStatistics* receive_statistics = nullptr;
     RtcpFeedbackObserver* observer = nullptr;
-    // Sender SSRC of reports and feedback while no stream of ours sends.
-    uint32_t feedback_ssrc = 1;
+    // Sender SSRCs of each medium's reports and feedback while no stream of
+    // ours of that medium sends.
+    uint32_t feedback_ssrc = 1;  // video, and SSRCs of unknown medium
+    uint32_t audio_feedback_ssrc = 2;
     std::string cname;
   };
 
@@ -58,14 +69,19 @@ class RtcpTransceiver {
   RtcpTransceiver& operator=(const RtcpTransceiver&) = delete;
 
   // Counts of a stream we send, for its SR; the RTP timestamp is the one
-  // of the packet last sent, at `send_time_ms`.
+  // of the packet last sent, at `send_time_ms`. A stream that has sent
+  // nothing for a while no longer reports.
   void SetSenderInfo(uint32_t ssrc,
                      uint32_t packets,
                      uint32_t octets,
                      uint32_t rtp_timestamp,
                      int64_t send_time_ms,
-                     int clock_rate);
+                     int clock_rate,
+                     RtcpMediaKind kind = RtcpMediaKind::kVideo);
   void RemoveSender(uint32_t ssrc);
+  // The media of the far end's SSRCs (from its description); the others
+  // count as video.
+  void SetRemoteSsrcKinds(const std::map<uint32_t, RtcpMediaKind>& kinds);
 
   // A compound packet from the far end (decrypted). False when it does not
   // parse; the parts before the broken one have taken effect.
@@ -81,6 +97,8 @@ class RtcpTransceiver {
   std::map<uint32_t, rtcp::ReportBlock> last_sent_report_blocks() const;
   // The last round-trip time measured on a stream of ours; -1 when none.
   int64_t rtt_ms(uint32_t ssrc) const;
+  // Sender reports sent for a stream of ours.
+  uint32_t sender_reports_sent(uint32_t ssrc) const;
   uint64_t malformed_packets() const;
 
  private:
@@ -90,6 +108,8 @@ class RtcpTransceiver {
     uint32_t rtp_timestamp = 0;
     int64_t send_time_ms = 0;
     int clock_rate = 90000;
+    RtcpMediaKind kind = RtcpMediaKind::kVideo;
+    uint32_t reports_sent = 0;
   };
   struct RemoteSenderReport {
     uint32_t compact_ntp = 0;  // middle 32 bits of its NTP time
@@ -97,7 +117,26 @@ class RtcpTransceiver {
   };
 
   uint64_t NtpNow() const;
-  uint32_t SenderSsrcLocked() const;
+  RtcpMediaKind RemoteKindLocked(uint32_t remote_ssrc) const;
+  bool IsActiveLocked(const SenderInfo& info, int64_t now_ms) const;
+  // Where feedback about a remote stream of `kind` comes from.
+  uint32_t FeedbackSsrcLocked(RtcpMediaKind kind, int64_t now_ms) const;
+  // The compound packets of one medium: an SR for each of our streams that
+  // sends, the first with the blocks; else an RR from the receive-only SSRC.
+  void BuildReportsLocked(RtcpMediaKind kind,
+                          const std::vector<rtcp::ReportBlock>& blocks,
+                          int64_t now_ms,
+                          std::vector<std::vector<uint8_t>>* out);
+  std::vector<uint8_t> BuildSenderReportLocked(
+      uint32_t ssrc,
+      SenderInfo* info,
+      const std::vector<rtcp::ReportBlock>& blocks,
+      int64_t now_ms);
+  std::vector<uint8_t> BuildReceiverReport(
+      uint32_t ssrc,
+      const std::vector<rtcp::ReportBlock>& blocks) const;
+  // A compound packet of `report` and the SDES CNAME of its sender.
+  std::vector<uint8_t> WithCName(const rtcp::RtcpPacket& report) const;
   bool Send(const std::vector<uint8_t>& packet);
   void HandleReportBlocksLocked(
       const std::vector<rtcp::ReportBlock>& blocks,
@@ -109,6 +148,7 @@ class RtcpTransceiver {
 
   mutable std::mutex mutex_;
   std::map<uint32_t, SenderInfo> senders_;
+  std::map<uint32_t, RtcpMediaKind> remote_kinds_;
   std::map<uint32_t, RemoteSenderReport> remote_reports_;
   std::map<uint32_t, int64_t> rtt_ms_;
   std::map<uint32_t, rtcp::ReportBlock> last_sent_blocks_;
