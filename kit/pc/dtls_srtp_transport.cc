@@ -99,14 +99,31 @@ bool DtlsSrtpTransport::SetRemote(
     const std::vector<cricket::IceCandidateAddress>& candidates,
     cricket::SslRole role,
     const std::function<bool()>& set_up_peer_check) {
+  bool first = false;
   {
     std::lock_guard<std::mutex> lock(dtls_start_mutex_);
-    if (!remote_set_) {
-      if (!set_up_peer_check())
+    if (!remote_set_ && !remote_arriving_) {
+      if (dtls_started_ && role != cricket::SslRole::kServer) {
+        RTC_LOG(LS_ERROR) << "DtlsSrtpTransport: the far end began the DTLS "
+                             "handshake as client, but its description "
+                             "makes it the server";
         return false;
-      role_ = role;
-      remote_set_ = true;
+      }
+      remote_arriving_ = true;
+      first = true;
     }
+  }
+  if (first) {
+    // Outside the lock: a handshake that is done already completes here
+    // and reports its state.
+    const bool accepted = set_up_peer_check();
+    std::lock_guard<std::mutex> lock(dtls_start_mutex_);
+    remote_arriving_ = false;
+    if (!accepted)
+      return false;
+    if (!dtls_started_)
+      role_ = role;
+    remote_set_ = true;
   }
   if (!ice_->SetRemoteParameters(ice, candidates))
     return false;
@@ -133,14 +150,39 @@ void DtlsSrtpTransport::MaybeStartDtls(bool path_proven) {
 }
 
 bool DtlsSrtpTransport::HoldIfDtlsNotStarted(const uint8_t* data, size_t size) {
-  std::lock_guard<std::mutex> lock(dtls_start_mutex_);
-  if (dtls_started_)
-    return false;
-  // Checks can succeed before our side has the far end's description: its
-  // hello is kept for the handshake instead of waiting for a resend.
-  if (early_dtls_packets_.size() < kMaxEarlyDtlsPackets)
-    early_dtls_packets_.emplace_back(data, data + size);
-  return true;
+  std::vector<std::vector<uint8_t>> early;
+  {
+    std::lock_guard<std::mutex> lock(dtls_start_mutex_);
+    if (dtls_started_)
+      return false;
+    if (remote_set_ || remote_arriving_ || !IsClientHello(data, size)) {
+      // Checks can succeed before our side has the far end's description:
+      // what it sends is kept for the handshake instead of waiting for a
+      // resend.
+      if (early_dtls_packets_.size() < kMaxEarlyDtlsPackets)
+        early_dtls_packets_.emplace_back(data, data + size);
+      return true;
+    }
+    // The far end is the DTLS client and its answer is still on the way:
+    // the handshake runs now, and its certificate is checked against the
+    // fingerprint when the answer comes.
+    dtls_started_ = true;
+    role_ = cricket::SslRole::kServer;
+    early.swap(early_dtls_packets_);
+  }
+  dtls_->Start(cricket::SslRole::kServer);
+  for (const std::vector<uint8_t>& packet : early)
+    dtls_->HandleDtlsPacket(packet.data(), packet.size());
+  return false;
+}
+
+bool DtlsSrtpTransport::IsClientHello(const uint8_t* data, size_t size) {
+  // A handshake record (RFC 6347 4.1) whose first message is a ClientHello.
+  constexpr size_t kRecordHeaderSize = 13;
+  constexpr uint8_t kHandshake = 22;
+  constexpr uint8_t kClientHello = 1;
+  return size > kRecordHeaderSize && data[0] == kHandshake &&
+         data[kRecordHeaderSize] == kClientHello;
 }
 
 void DtlsSrtpTransport::OnIceState(cricket::IceTransportState state) {

@@ -76,7 +76,10 @@ class DtlsSrtpTransport {
 
   // The far end's ICE credentials and candidates, its fingerprint and our
   // DTLS role. The role and fingerprint are fixed by the first call; later
-  // calls (ICE restarts) only renew the ICE side, keeping DTLS and SRTP.
+  // calls (ICE restarts) only renew the ICE side, keeping DTLS and SRTP. A
+  // ClientHello that comes first starts the handshake with us as server;
+  // the fingerprint is checked when this call brings it, and a role that
+  // contradicts the hello fails the call.
   bool SetRemoteParameters(
       const cricket::IceParameters& ice,
       const std::vector<cricket::IceCandidateAddress>& candidates,
@@ -100,6 +103,9 @@ class DtlsSrtpTransport {
   bool SendRtcpPacket(rtc::ArrayView<const uint8_t> packet);
 
   bool srtp_active() const { return srtp_active_.load(); }
+  // Of the connected association; empty before.
+  std::string dtls_cipher() const { return dtls_->cipher_suite_name(); }
+  std::string srtp_cipher() const { return dtls_->srtp_profile_name(); }
   cricket::IceTransportState ice_state() const { return ice_->state(); }
   cricket::DtlsTransportState dtls_state() const { return dtls_->state(); }
   TransportCounters counters() const;
@@ -127,6 +133,7 @@ class DtlsSrtpTransport {
   void MaybeStartDtls(bool path_proven);
   // True when the packet was kept for a handshake that has not begun.
   bool HoldIfDtlsNotStarted(const uint8_t* data, size_t size);
+  static bool IsClientHello(const uint8_t* data, size_t size);
   bool SetUpSrtp();
   bool SendProtected(rtc::ArrayView<const uint8_t> packet, bool rtcp);
   void ReportState();
@@ -140,6 +147,8 @@ class DtlsSrtpTransport {
 
   std::mutex dtls_start_mutex_;
   bool remote_set_ = false;
+  // The first remote parameters are being applied.
+  bool remote_arriving_ = false;
   bool dtls_started_ = false;
   static constexpr size_t kMaxEarlyDtlsPackets = 8;
   std::vector<std::vector<uint8_t>> early_dtls_packets_;

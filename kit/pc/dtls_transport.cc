@@ -79,9 +79,10 @@ struct DtlsBioMethods {
     auto* transport = static_cast<DtlsTransport*>(BIO_get_data(bio));
     if (!transport || size <= 0)
       return -1;
-    transport->WriteDatagram(reinterpret_cast<const uint8_t*>(data),
-                             static_cast<size_t>(size));
-    // A lost datagram is retransmitted by the handshake timer.
+    // Sent once the transport's lock is released; a lost datagram is
+    // retransmitted by the handshake timer.
+    transport->QueueDatagramLocked(reinterpret_cast<const uint8_t*>(data),
+                                   static_cast<size_t>(size));
     return size;
   }
   static long Ctrl(BIO*, int command, long, void*) {
@@ -128,14 +129,26 @@ bool DtlsTransport::SetRemoteFingerprint(const std::string& algorithm,
                         << algorithm;
     return false;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  remote_fingerprint_ = NormalizeFingerprint(fingerprint);
+  Outbox outbox;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    remote_fingerprint_ = NormalizeFingerprint(fingerprint);
+    MaybeVerifyPeerLocked();
+    outbox = TakeOutboxLocked();
+  }
+  Deliver(std::move(outbox));
   return true;
 }
 
 void DtlsTransport::AcceptUnannouncedCertificate() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  accept_unannounced_ = true;
+  Outbox outbox;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    accept_unannounced_ = true;
+    MaybeVerifyPeerLocked();
+    outbox = TakeOutboxLocked();
+  }
+  Deliver(std::move(outbox));
 }
 
 bool DtlsTransport::SetUpSsl() {
@@ -180,7 +193,7 @@ bool DtlsTransport::SetUpSsl() {
 }
 
 bool DtlsTransport::Start(SslRole role) {
-  std::vector<DtlsTransportState> states;
+  Outbox outbox;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (ssl_ || state_.load() != DtlsTransportState::kNew)
@@ -196,14 +209,14 @@ bool DtlsTransport::Start(SslRole role) {
       if (role == SslRole::kClient)
         ContinueHandshakeLocked();
     }
-    states.swap(pending_states_);
+    outbox = TakeOutboxLocked();
   }
-  NotifyStates(std::move(states));
+  Deliver(std::move(outbox));
   return state_.load() != DtlsTransportState::kFailed;
 }
 
 void DtlsTransport::Close() {
-  std::vector<DtlsTransportState> states;
+  Outbox outbox;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++timer_generation_;
@@ -213,9 +226,9 @@ void DtlsTransport::Close() {
     if (state == DtlsTransportState::kConnected && ssl_)
       SSL_shutdown(ssl_);
     SetStateLocked(DtlsTransportState::kClosed);
-    states.swap(pending_states_);
+    outbox = TakeOutboxLocked();
   }
-  NotifyStates(std::move(states));
+  Deliver(std::move(outbox));
 }
 
 bool DtlsTransport::IsDtlsPacket(const uint8_t* data, size_t size) {
@@ -242,7 +255,7 @@ bool DtlsTransport::HandleDtlsPacket(const uint8_t* data, size_t size) {
     dropped_packets_.fetch_add(1);
     return false;
   }
-  std::vector<DtlsTransportState> states;
+  Outbox outbox;
   bool accepted = true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -253,29 +266,33 @@ bool DtlsTransport::HandleDtlsPacket(const uint8_t* data, size_t size) {
       return false;
     }
     BIO_write(incoming_, data, static_cast<int>(size));
-    if (state == DtlsTransportState::kConnecting) {
+    if (!handshake_done_)
       ContinueHandshakeLocked();
-    } else {
-      // Application data is not used; this reads alerts and late
-      // handshake retransmissions.
-      uint8_t buffer[2048];
-      int read = SSL_read(ssl_, buffer, sizeof(buffer));
-      if (read <= 0) {
-        int error = SSL_get_error(ssl_, read);
-        if (error == SSL_ERROR_ZERO_RETURN) {
-          RTC_LOG(LS_INFO) << "DtlsTransport: remote closed the association";
-          SetStateLocked(DtlsTransportState::kClosed);
-        } else if (error != SSL_ERROR_WANT_READ) {
-          dropped_packets_.fetch_add(1);
-          accepted = false;
-          ERR_clear_error();
-        }
-      }
-    }
-    states.swap(pending_states_);
+    else
+      ReadApplicationDataLocked(&accepted);
+    outbox = TakeOutboxLocked();
   }
-  NotifyStates(std::move(states));
+  Deliver(std::move(outbox));
   return accepted;
+}
+
+void DtlsTransport::ReadApplicationDataLocked(bool* accepted) {
+  // Application data is not used; this reads alerts and late handshake
+  // retransmissions (which OpenSSL answers by resending its last flight).
+  uint8_t buffer[2048];
+  int read = SSL_read(ssl_, buffer, sizeof(buffer));
+  if (read > 0)
+    return;
+  int error = SSL_get_error(ssl_, read);
+  if (error == SSL_ERROR_ZERO_RETURN) {
+    RTC_LOG(LS_INFO) << "DtlsTransport: remote closed the association";
+    ++timer_generation_;
+    SetStateLocked(DtlsTransportState::kClosed);
+  } else if (error != SSL_ERROR_WANT_READ) {
+    dropped_packets_.fetch_add(1);
+    *accepted = false;
+    ERR_clear_error();
+  }
 }
 
 void DtlsTransport::ContinueHandshakeLocked() {
@@ -304,10 +321,10 @@ void DtlsTransport::ScheduleTimeoutLocked() {
 }
 
 void DtlsTransport::OnTimer(uint64_t generation) {
-  std::vector<DtlsTransportState> states;
+  Outbox outbox;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (generation != timer_generation_ ||
+    if (generation != timer_generation_ || handshake_done_ ||
         state_.load() != DtlsTransportState::kConnecting) {
       return;
     }
@@ -315,36 +332,61 @@ void DtlsTransport::OnTimer(uint64_t generation) {
       FailLocked("handshake timed out");
     else
       ScheduleTimeoutLocked();
-    states.swap(pending_states_);
+    outbox = TakeOutboxLocked();
   }
-  NotifyStates(std::move(states));
+  Deliver(std::move(outbox));
 }
 
 void DtlsTransport::FinishHandshakeLocked() {
   ++timer_generation_;
-  X509* peer = SSL_get0_peer_certificate(ssl_);
-  const std::string fingerprint = rtc::RTCCertificate::FingerprintOf(peer);
+  handshake_done_ = true;
+  peer_fingerprint_ =
+      rtc::RTCCertificate::FingerprintOf(SSL_get0_peer_certificate(ssl_));
+  if (!ExportSrtpKeysLocked())
+    return;
+  const SSL_CIPHER* cipher = SSL_get_current_cipher(ssl_);
+  const char* name = cipher ? SSL_CIPHER_standard_name(cipher) : nullptr;
+  cipher_suite_name_ = name ? name : "";
+  if (remote_fingerprint_.empty() && !accept_unannounced_) {
+    RTC_LOG(LS_INFO) << "DtlsTransport: handshake done before the remote "
+                        "fingerprint is known; waiting for it";
+  }
+  MaybeVerifyPeerLocked();
+}
+
+void DtlsTransport::MaybeVerifyPeerLocked() {
+  if (!handshake_done_ ||
+      (remote_fingerprint_.empty() && !accept_unannounced_) ||
+      state_.load() != DtlsTransportState::kConnecting) {
+    return;
+  }
   const bool matches = remote_fingerprint_.empty()
                            ? accept_unannounced_
-                           : fingerprint == remote_fingerprint_;
-  if (!peer || !matches) {
+                           : peer_fingerprint_ == remote_fingerprint_;
+  if (peer_fingerprint_.empty() || !matches) {
     FailLocked("remote certificate does not match the fingerprint");
     return;
   }
+  RTC_LOG(LS_INFO) << "DtlsTransport: handshake done, SRTP profile "
+                   << SrtpCryptoSuiteName(srtp_keys_.crypto_suite);
+  SetStateLocked(DtlsTransportState::kConnected);
+}
+
+bool DtlsTransport::ExportSrtpKeysLocked() {
   SRTP_PROTECTION_PROFILE* profile = SSL_get_selected_srtp_profile(ssl_);
   int key_length = 0;
   int salt_length = 0;
   if (!profile || !GetSrtpKeyAndSaltLengths(static_cast<int>(profile->id),
                                             &key_length, &salt_length)) {
     FailLocked("no SRTP profile negotiated");
-    return;
+    return false;
   }
   std::vector<uint8_t> material(2 * (key_length + salt_length));
   if (SSL_export_keying_material(
           ssl_, material.data(), material.size(), kSrtpExporterLabel,
           sizeof(kSrtpExporterLabel) - 1, nullptr, 0, 0) != 1) {
     FailLocked("cannot export the SRTP keys");
-    return;
+    return false;
   }
   // RFC 5764 4.2: client key, server key, client salt, server salt.
   const uint8_t* client_key = material.data();
@@ -359,9 +401,7 @@ void DtlsTransport::FinishHandshakeLocked() {
   srtp_keys_.crypto_suite = static_cast<int>(profile->id);
   srtp_keys_.send_key = is_client ? client : server;
   srtp_keys_.recv_key = is_client ? server : client;
-  RTC_LOG(LS_INFO) << "DtlsTransport: handshake done, SRTP profile "
-                   << profile->name;
-  SetStateLocked(DtlsTransportState::kConnected);
+  return true;
 }
 
 void DtlsTransport::FailLocked(const char* reason) {
@@ -375,10 +415,21 @@ void DtlsTransport::SetStateLocked(DtlsTransportState state) {
     pending_states_.push_back(state);
 }
 
-void DtlsTransport::NotifyStates(std::vector<DtlsTransportState> states) {
+DtlsTransport::Outbox DtlsTransport::TakeOutboxLocked() {
+  Outbox outbox;
+  outbox.datagrams.swap(pending_datagrams_);
+  outbox.states.swap(pending_states_);
+  return outbox;
+}
+
+void DtlsTransport::Deliver(Outbox outbox) {
+  for (const std::vector<uint8_t>& datagram : outbox.datagrams) {
+    if (send_callback_)
+      send_callback_(datagram.data(), datagram.size());
+  }
   if (!state_callback_)
     return;
-  for (DtlsTransportState state : states)
+  for (DtlsTransportState state : outbox.states)
     state_callback_(state);
 }
 
@@ -390,8 +441,21 @@ bool DtlsTransport::GetSrtpKeys(SrtpKeys* keys) const {
   return true;
 }
 
-int DtlsTransport::WriteDatagram(const uint8_t* data, size_t size) {
-  return send_callback_ ? send_callback_(data, size) : -1;
+std::string DtlsTransport::cipher_suite_name() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_.load() == DtlsTransportState::kConnected ? cipher_suite_name_
+                                                         : std::string();
+}
+
+std::string DtlsTransport::srtp_profile_name() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_.load() == DtlsTransportState::kConnected
+             ? SrtpCryptoSuiteName(srtp_keys_.crypto_suite)
+             : std::string();
+}
+
+void DtlsTransport::QueueDatagramLocked(const uint8_t* data, size_t size) {
+  pending_datagrams_.emplace_back(data, data + size);
 }
 
 }  // namespace cricket

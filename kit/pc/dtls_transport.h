@@ -42,9 +42,12 @@ struct SrtpKeys {
 // DTLS 1.2 over a datagram path, on OpenSSL. The owner feeds every received
 // DTLS record in and sends what the transport hands to its send callback.
 // The far end's certificate must match the fingerprint its description
-// announced; nothing else about it is checked, as it is self-signed. Calls
-// may come from any thread (they are serialised inside); callbacks run on
-// the thread that caused them or on the "DtlsTimer" queue, outside the lock.
+// announced; nothing else about it is checked, as it is self-signed. The
+// handshake may run before the fingerprint is known (a far end's hello can
+// beat its description): it is then checked when it arrives, and the
+// transport is connected only after that. Calls may come from any thread
+// (they are serialised inside); datagrams are sent and callbacks run on the
+// thread that caused them or on the "DtlsTimer" queue, outside the lock.
 class DtlsTransport {
  public:
   using SendCallback = std::function<int(const uint8_t* data, size_t size)>;
@@ -58,7 +61,8 @@ class DtlsTransport {
   // Before Start.
   void SetSendCallback(SendCallback callback);
   void SetStateCallback(StateCallback callback);
-  // Only "sha-256" is accepted; hex pairs in either case.
+  // Only "sha-256" is accepted; hex pairs in either case. Once the
+  // handshake is done, checks the far end's certificate against it.
   bool SetRemoteFingerprint(const std::string& algorithm,
                             const std::string& fingerprint);
   // For a far end whose fingerprint no description ever announces (a media
@@ -77,6 +81,11 @@ class DtlsTransport {
 
   DtlsTransportState state() const { return state_.load(); }
   bool GetSrtpKeys(SrtpKeys* keys) const;
+  // Of the connected association: the cipher suite's standard name
+  // ("TLS_ECDHE_ECDSA_WITH_AES_128_GCM_SHA256") and the SRTP profile's
+  // ("AEAD_AES_128_GCM"); empty before.
+  std::string cipher_suite_name() const;
+  std::string srtp_profile_name() const;
   const rtc::scoped_refptr<rtc::RTCCertificate>& certificate() const {
     return certificate_;
   }
@@ -90,16 +99,28 @@ class DtlsTransport {
  private:
   friend struct DtlsBioMethods;
 
+  // What a call leaves to do once the lock is released: datagrams to send,
+  // then states to report.
+  struct Outbox {
+    std::vector<std::vector<uint8_t>> datagrams;
+    std::vector<DtlsTransportState> states;
+  };
+
   bool SetUpSsl();
   void ContinueHandshakeLocked();
+  void ReadApplicationDataLocked(bool* accepted);
   void ScheduleTimeoutLocked();
   void OnTimer(uint64_t generation);
   void FinishHandshakeLocked();
+  // Connected once the handshake is done and the fingerprint matches.
+  void MaybeVerifyPeerLocked();
+  bool ExportSrtpKeysLocked();
   void FailLocked(const char* reason);
   void SetStateLocked(DtlsTransportState state);
-  // State callbacks run after the lock is released.
-  void NotifyStates(std::vector<DtlsTransportState> states);
-  int WriteDatagram(const uint8_t* data, size_t size);
+  Outbox TakeOutboxLocked();
+  void Deliver(Outbox outbox);
+  // From the BIO, inside OpenSSL calls made under the lock: queued.
+  void QueueDatagramLocked(const uint8_t* data, size_t size);
 
   const rtc::scoped_refptr<rtc::RTCCertificate> certificate_;
   SendCallback send_callback_;
@@ -107,6 +128,10 @@ class DtlsTransport {
 
   mutable std::mutex mutex_;
   std::vector<DtlsTransportState> pending_states_;
+  std::vector<std::vector<uint8_t>> pending_datagrams_;
+  bool handshake_done_ = false;
+  std::string peer_fingerprint_;
+  std::string cipher_suite_name_;
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;
   BIO* incoming_ = nullptr;  // Owned by ssl_.

@@ -73,6 +73,21 @@ bool GetSrtpKeyAndSaltLengths(int crypto_suite,
   }
 }
 
+const char* SrtpCryptoSuiteName(int crypto_suite) {
+  switch (crypto_suite) {
+    case kSrtpAes128CmSha1_80:
+      return "AES_CM_128_HMAC_SHA1_80";
+    case kSrtpAes128CmSha1_32:
+      return "AES_CM_128_HMAC_SHA1_32";
+    case kSrtpAeadAes128Gcm:
+      return "AEAD_AES_128_GCM";
+    case kSrtpAeadAes256Gcm:
+      return "AEAD_AES_256_GCM";
+    default:
+      return "";
+  }
+}
+
 SrtpSession::SrtpSession() = default;
 
 SrtpSession::~SrtpSession() {

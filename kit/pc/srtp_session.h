@@ -22,6 +22,8 @@ constexpr int kSrtpAeadAes256Gcm = 0x0008;
 bool GetSrtpKeyAndSaltLengths(int crypto_suite,
                               int* key_length,
                               int* salt_length);
+// The profile's name as RFC 5764 and RFC 7714 write it; empty when unknown.
+const char* SrtpCryptoSuiteName(int crypto_suite);
 
 // One direction of SRTP and SRTCP over libsrtp: send sessions protect,
 // receive sessions unprotect, for every SSRC. Not thread-safe: the owner

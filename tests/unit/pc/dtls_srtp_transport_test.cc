@@ -153,6 +153,41 @@ TEST(DtlsSrtpTransportTest, MismatchedFingerprintFailsAndCarriesNothing) {
   EXPECT_FALSE(client.transport().SendRtpPacket(kRtp));
 }
 
+// An offerer whose answer is still on its way can meet the answerer's
+// ClientHello first (a browser starts DTLS as soon as its own checks
+// succeed): the handshake begins at once with us as server, and the answer
+// must agree that the far end is the client.
+TEST(DtlsSrtpTransportTest, AnEarlyClientHelloStartsTheHandshake) {
+  for (cricket::SslRole answered :
+       {cricket::SslRole::kServer, cricket::SslRole::kClient}) {
+    const bool agrees = answered == cricket::SslRole::kServer;
+    SCOPED_TRACE(agrees ? "answer agrees" : "answer contradicts");
+    Peer offerer(cricket::IceRole::kControlling);
+    Peer answerer(cricket::IceRole::kControlled);
+    ASSERT_TRUE(offerer.transport().Start());
+    ASSERT_TRUE(answerer.transport().Start());
+    // The answerer's hello, as a DTLS client of its certificate makes it.
+    cricket::DtlsTransport hello_maker(answerer.transport().certificate());
+    std::vector<uint8_t> hello;
+    hello_maker.SetSendCallback([&hello](const uint8_t* data, size_t size) {
+      if (hello.empty())
+        hello.assign(data, data + size);
+      return static_cast<int>(size);
+    });
+    ASSERT_TRUE(hello_maker.Start(cricket::SslRole::kClient));
+    ASSERT_FALSE(hello.empty());
+
+    offerer.transport().OnIcePacket(hello.data(), hello.size());
+    EXPECT_EQ(cricket::DtlsTransportState::kConnecting,
+              offerer.transport().dtls_state());
+    const auto& cert = answerer.transport().certificate();
+    EXPECT_EQ(agrees, offerer.transport().SetRemoteParameters(
+                          answerer.transport().local_ice_parameters(), {},
+                          cert->fingerprint_algorithm(), cert->fingerprint(),
+                          answered));
+  }
+}
+
 TEST(DtlsSrtpTransportTest, RefusesAnUnknownFingerprintAlgorithm) {
   Peer client(cricket::IceRole::kControlling);
   ASSERT_TRUE(client.transport().Start());
