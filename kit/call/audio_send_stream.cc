@@ -37,7 +37,10 @@ AudioSendStream::AudioSendStream(const Config& config, PacedSender* pacer)
       sequence_number_(static_cast<uint16_t>(
           Random(rtc::TimeMicros() ^ config.ssrc).Rand<uint16_t>() & 0x7FFF)),
       timestamp_offset_(
-          Random(rtc::TimeMicros() + config.ssrc).Rand<uint32_t>()) {
+          Random(rtc::TimeMicros() + config.ssrc).Rand<uint32_t>()),
+      resume_from_(config.rtp_state) {
+  if (resume_from_)
+    sequence_number_ = resume_from_->sequence_number;
   for (const RtpExtension& extension : config_.extensions) {
     if (extension.uri == AbsoluteSendTime::kUri)
       extensions_.RegisterByUri(extension.id, extension.uri);
@@ -63,7 +66,6 @@ void AudioSendStream::SendPayload(rtc::ArrayView<const uint8_t> payload,
   RtpPacketToSend packet(&extensions_, kMaxAudioPacketSize);
   packet.SetPayloadType(static_cast<uint8_t>(payload_type));
   packet.SetSsrc(config_.ssrc);
-  packet.SetTimestamp(timestamp + timestamp_offset_);
   if (extensions_.IsRegistered(kRtpExtensionAbsoluteSendTime)) {
     packet.SetExtension<AbsoluteSendTime>(
         AbsoluteSendTime::MsTo24Bits(rtc::TimeMillis()));
@@ -74,13 +76,44 @@ void AudioSendStream::SendPayload(rtc::ArrayView<const uint8_t> payload,
   std::copy(payload.begin(), payload.end(), out);
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_)
+      return;
+    const int64_t now_ms = rtc::TimeMillis();
+    if (resume_from_) {
+      // The clock goes on from the earlier stream's last packet.
+      const int64_t elapsed_ms = resume_from_->last_send_time_ms < 0
+                                     ? 0
+                                     : now_ms - resume_from_->last_send_time_ms;
+      const uint32_t expected =
+          resume_from_->last_timestamp +
+          static_cast<uint32_t>(elapsed_ms *
+                                config_.encoder.format.clockrate_hz / 1000);
+      timestamp_offset_ = expected - timestamp;
+      resume_from_.reset();
+    }
+    packet.SetTimestamp(timestamp + timestamp_offset_);
     packet.SetSequenceNumber(sequence_number_++);
+    last_timestamp_ = packet.Timestamp();
+    last_send_time_ms_ = now_ms;
     ++packets_sent_;
     bytes_sent_ += static_cast<int64_t>(packet.size());
   }
   pacer_->EnqueuePacket(
       PacedSender::Priority::kHigh,
       std::vector<uint8_t>(packet.data(), packet.data() + packet.size()));
+}
+
+RtpState AudioSendStream::StopSending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopped_ = true;
+  if (resume_from_)
+    return *resume_from_;  // sent nothing: where the earlier one was
+  RtpState state;
+  state.sequence_number = sequence_number_;
+  state.timestamp_offset = timestamp_offset_;
+  state.last_timestamp = last_timestamp_;
+  state.last_send_time_ms = last_send_time_ms_;
+  return state;
 }
 
 AudioSendStream::Stats AudioSendStream::GetStats() const {

@@ -12,6 +12,7 @@
 #include "audio/audio_send_encoder.h"
 #include "modules/pacing/paced_sender.h"
 #include "modules/rtp_rtcp/include/rtp_header_extension_map.h"
+#include "modules/rtp_rtcp/include/rtp_rtcp_defines.h"
 
 namespace webrtc {
 
@@ -27,6 +28,8 @@ class AudioSendStream {
     uint32_t ssrc = 0;
     AudioSendEncoder::Config encoder;
     std::vector<RtpExtension> extensions;
+    // Where an earlier stream on the SSRC stopped.
+    absl::optional<RtpState> rtp_state;
   };
 
   struct Stats {
@@ -49,6 +52,8 @@ class AudioSendStream {
   void SetTargetBitrate(int target_bps, absl::optional<int> max_bitrate_bps);
   void SetMuted(bool muted);
   Stats GetStats() const;
+  // Sends nothing more, and tells where the SSRC got to.
+  RtpState StopSending();
 
  private:
   AudioSendStream(const Config& config, PacedSender* pacer);
@@ -62,7 +67,13 @@ class AudioSendStream {
 
   mutable std::mutex mutex_;
   uint16_t sequence_number_;
-  const uint32_t timestamp_offset_;
+  uint32_t timestamp_offset_;
+  // A stream that goes on from an earlier one fixes its timestamp offset at
+  // its first packet, from where the earlier one ended.
+  absl::optional<RtpState> resume_from_;
+  uint32_t last_timestamp_ = 0;
+  int64_t last_send_time_ms_ = -1;
+  bool stopped_ = false;
   int64_t packets_sent_ = 0;
   int64_t bytes_sent_ = 0;
 

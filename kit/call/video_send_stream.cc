@@ -80,6 +80,15 @@ VideoSendStream::VideoSendStream(const Config& config, PacedSender* pacer)
     layer.rtx_sequence_number = random.Rand<uint16_t>() & 0x7FFF;
     layer.timestamp_offset = random.Rand<uint32_t>();
     layer.picture_id = static_cast<int16_t>(random.Rand<uint16_t>() & 0x7FFF);
+    auto state = config_.rtp_states.find(layer.ssrc);
+    if (state != config_.rtp_states.end()) {
+      layer.sequence_number = state->second.sequence_number;
+      layer.timestamp_offset = state->second.timestamp_offset;
+      layer.picture_id = state->second.picture_id;
+    }
+    auto rtx_state = config_.rtp_states.find(layer.rtx_ssrc);
+    if (layer.rtx_ssrc != 0 && rtx_state != config_.rtp_states.end())
+      layer.rtx_sequence_number = rtx_state->second.sequence_number;
     layer.history = std::make_unique<RtpPacketHistory>();
     layer.stats.ssrc = layer.ssrc;
     layers_.push_back(std::move(layer));
@@ -160,7 +169,7 @@ void VideoSendStream::OnNack(uint32_t ssrc,
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Layer* layer = FindLayerLocked(ssrc);
-    if (layer == nullptr || layer->ssrc != ssrc)
+    if (stopped_ || layer == nullptr || layer->ssrc != ssrc)
       return;
     for (uint16_t seq : sequence_numbers) {
       absl::optional<RtpPacketToSend> packet =
@@ -234,7 +243,7 @@ EncodedImageCallback::Result VideoSendStream::OnEncodedImage(
     const RTPFragmentationHeader* fragmentation) {
   const size_t index = static_cast<size_t>(image.SpatialIndex().value_or(0));
   std::lock_guard<std::mutex> lock(mutex_);
-  if (index >= layers_.size())
+  if (stopped_ || index >= layers_.size())
     return Result(Result::ERROR_SEND_FAILED);
   Layer* layer = &layers_[index];
   RTPVideoHeader header = MakeVideoHeader(image, codec_specific_info, layer);
@@ -287,6 +296,21 @@ void VideoSendStream::SendPacket(Layer* layer, RtpPacketToSend packet) {
   pacer_->EnqueuePacket(
       PacedSender::Priority::kNormal,
       std::vector<uint8_t>(packet.data(), packet.data() + packet.size()));
+}
+
+std::map<uint32_t, RtpState> VideoSendStream::StopSending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopped_ = true;
+  std::map<uint32_t, RtpState> states;
+  for (const Layer& layer : layers_) {
+    RtpState& state = states[layer.ssrc];
+    state.sequence_number = layer.sequence_number;
+    state.timestamp_offset = layer.timestamp_offset;
+    state.picture_id = layer.picture_id;
+    if (layer.rtx_ssrc != 0)
+      states[layer.rtx_ssrc].sequence_number = layer.rtx_sequence_number;
+  }
+  return states;
 }
 
 VideoSendStream::Stats VideoSendStream::GetStats() const {

@@ -19,6 +19,7 @@
 #include "api/video_codecs/video_encoder_factory.h"
 #include "modules/pacing/paced_sender.h"
 #include "modules/rtp_rtcp/include/rtp_header_extension_map.h"
+#include "modules/rtp_rtcp/include/rtp_rtcp_defines.h"
 #include "modules/rtp_rtcp/source/rtp_packet_history.h"
 #include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
 #include "modules/rtp_rtcp/source/rtp_video_header.h"
@@ -48,6 +49,8 @@ class VideoSendStream : public EncodedImageCallback {
     size_t max_packet_size = 1200;
     int max_framerate = 30;
     bool is_screencast = false;
+    // By SSRC (media and RTX): where an earlier stream on it stopped.
+    std::map<uint32_t, RtpState> rtp_states;
   };
 
   struct LayerStats {
@@ -97,6 +100,8 @@ class VideoSendStream : public EncodedImageCallback {
   void OnRtt(int64_t rtt_ms);
 
   Stats GetStats() const;
+  // Sends nothing more, and tells where each SSRC (media and RTX) got to.
+  std::map<uint32_t, RtpState> StopSending();
 
  private:
   struct Layer {
@@ -133,6 +138,7 @@ class VideoSendStream : public EncodedImageCallback {
   int target_bps_ = 300000;
   absl::optional<int> max_top_layer_bps_;
   int64_t frames_not_packetized_ = 0;
+  bool stopped_ = false;
 
   // Last: it calls back into the members above until it is gone.
   std::unique_ptr<VideoStreamEncoder> encoder_;

@@ -203,25 +203,46 @@ void MediaPath::Update(
   for (ReceiveEntry& entry : dropped_receive)
     DestroyReceiveEntry(&entry);
 
+  bool ready;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready = transport_ready_;
+  }
   std::map<std::string, SendEntry> added_send;
   for (auto& wanted : wanted_send) {
     SendEntry entry;
     entry.sender = wanted.second.sender;
     if (wanted.second.video) {
-      entry.video =
-          std::make_unique<VideoSendStream>(*wanted.second.video, &pacer_);
-      auto* track =
-          static_cast<VideoTrackInterface*>(entry.sender->track().get());
-      entry.source_track = entry.sender->track();
+      VideoSendStream::Config config = *wanted.second.video;
+      for (uint32_t ssrc : config.ssrcs) {
+        auto state = rtp_states_.find(ssrc);
+        if (state != rtp_states_.end())
+          config.rtp_states.insert(*state);
+      }
+      for (uint32_t ssrc : config.rtx_ssrcs) {
+        auto state = rtp_states_.find(ssrc);
+        if (state != rtp_states_.end())
+          config.rtp_states.insert(*state);
+      }
+      entry.video = std::make_unique<VideoSendStream>(config, &pacer_);
       entry.degradation_preference =
           entry.sender->GetParameters().degradation_preference;
-      entry.video->SetSource(track, entry.degradation_preference);
+      if (ready) {
+        entry.source_track = entry.sender->track();
+        entry.video->SetSource(
+            static_cast<VideoTrackInterface*>(entry.source_track.get()),
+            entry.degradation_preference);
+      }
     } else {
-      entry.audio = AudioSendStream::Create(*wanted.second.audio, &pacer_);
+      AudioSendStream::Config config = *wanted.second.audio;
+      auto state = rtp_states_.find(config.ssrc);
+      if (state != rtp_states_.end())
+        config.rtp_state = state->second;
+      entry.audio = AudioSendStream::Create(config, &pacer_);
       if (!entry.audio)
         continue;
-      if (dependencies_.audio_state)
-        dependencies_.audio_state->AddSendStream(entry.audio->capture_sink());
+      if (ready)
+        StartCapture(&entry);
     }
     added_send.emplace(wanted.first, std::move(entry));
   }
@@ -382,10 +403,43 @@ std::unique_ptr<AudioReceiveStream> MediaPath::MakeAudioReceiveStream(
 }
 
 void MediaPath::DestroySendEntry(SendEntry* entry) {
-  if (entry->audio && dependencies_.audio_state)
+  if (entry->audio && entry->capturing && dependencies_.audio_state)
     dependencies_.audio_state->RemoveSendStream(entry->audio->capture_sink());
+  if (entry->video) {
+    for (const auto& state : entry->video->StopSending())
+      rtp_states_[state.first] = state.second;
+  }
+  if (entry->audio)
+    rtp_states_[entry->audio->config().ssrc] = entry->audio->StopSending();
   entry->video.reset();
   entry->audio.reset();
+}
+
+void MediaPath::StartCapture(SendEntry* entry) {
+  if (entry->capturing || !dependencies_.audio_state)
+    return;
+  entry->capturing = true;
+  dependencies_.audio_state->AddSendStream(entry->audio->capture_sink());
+}
+
+void MediaPath::OnTransportReady() {
+  std::vector<SendEntry*> audio;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (transport_ready_)
+      return;
+    transport_ready_ = true;
+    // Video streams attach to their tracks here; a new encoder's first
+    // frame is a key frame.
+    ApplyBitratesLocked();
+    for (auto& entry : send_streams_) {
+      if (entry.second.audio)
+        audio.push_back(&entry.second);
+    }
+  }
+  // The entries change only on this thread.
+  for (SendEntry* entry : audio)
+    StartCapture(entry);
 }
 
 void MediaPath::DestroyReceiveEntry(ReceiveEntry* entry) {
@@ -495,9 +549,9 @@ void MediaPath::ApplyBitratesLocked() {
       // time.
       rtc::scoped_refptr<MediaStreamTrackInterface> track =
           entry.second.sender->track();
-      if (track != entry.second.source_track ||
-          parameters.degradation_preference !=
-              entry.second.degradation_preference) {
+      if (transport_ready_ && (track != entry.second.source_track ||
+                               parameters.degradation_preference !=
+                                   entry.second.degradation_preference)) {
         entry.second.source_track = track;
         entry.second.degradation_preference = parameters.degradation_preference;
         entry.second.video->SetSource(

@@ -37,8 +37,12 @@ class RtcpTransceiver;
 // a receive stream per remote primary SSRC (what we offered to accept),
 // the pacer they share, and the send-side estimate spread over them. A
 // kind of stream is only built when the factory has its engine parts.
-// Update runs on the signalling thread; feedback and packets come from
-// the transport's threads.
+// Send streams take no media until the transport can protect it, so that
+// the first frame sent is a key frame the far end can use; a send stream
+// rebuilt on its SSRCs (a new codec or payload type) goes on with their
+// sequence numbers and timestamps. Update and OnTransportReady run on the
+// signalling thread; feedback and packets come from the transport's
+// threads.
 class MediaPath {
  public:
   struct Dependencies {
@@ -63,6 +67,9 @@ class MediaPath {
               const cricket::SessionDescription& remote,
               const std::vector<rtc::scoped_refptr<RtpSender>>& senders,
               const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers);
+
+  // SRTP is up: the send streams take their tracks' media from now on.
+  void OnTransportReady();
 
   // The far end's feedback about our SSRCs.
   void OnNack(uint32_t ssrc, const std::vector<uint16_t>& sequence_numbers);
@@ -90,6 +97,8 @@ class MediaPath {
     std::unique_ptr<AudioSendStream> audio;
     // What the video stream was last attached to, and how.
     rtc::scoped_refptr<MediaStreamTrackInterface> source_track;
+    // The audio stream's capture sink is registered.
+    bool capturing = false;
     DegradationPreference degradation_preference =
         DegradationPreference::BALANCED;
   };
@@ -120,7 +129,9 @@ class MediaPath {
       const cricket::MediaContentDescription& local,
       uint32_t ssrc,
       rtc::scoped_refptr<RtpReceiver> receiver) const;
+  // Keeps where the entry's SSRCs got to for a stream built on them later.
   void DestroySendEntry(SendEntry* entry);
+  void StartCapture(SendEntry* entry);
   void DestroyReceiveEntry(ReceiveEntry* entry);
   void ApplyBitratesLocked();
 
@@ -131,7 +142,11 @@ class MediaPath {
   ReceiveSideBitrateEstimator remote_estimator_;
   PacedSender pacer_;
 
+  // Signalling thread only.
+  std::map<uint32_t, RtpState> rtp_states_;
+
   mutable std::mutex mutex_;
+  bool transport_ready_ = false;
   // By media type and sender id.
   std::map<std::string, SendEntry> send_streams_;
   // By remote primary SSRC.

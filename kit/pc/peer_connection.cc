@@ -227,6 +227,8 @@ std::string AddTrackStats(
   return id;
 }
 
+constexpr char kTransportStatsId[] = "RTCTransport_0_1";
+
 template <typename Stats>
 std::unique_ptr<Stats> MakeRtpStreamStats(const char* prefix,
                                           bool video,
@@ -241,6 +243,34 @@ std::unique_ptr<Stats> MakeRtpStreamStats(const char* prefix,
   stats->track_id = track_id;
   stats->media_type = video ? "video" : "audio";
   stats->kind = video ? "video" : "audio";
+  return stats;
+}
+
+// The far end's view of one of our streams, from its report blocks.
+std::unique_ptr<RTCRemoteInboundRtpStreamStats> MakeRemoteInboundStats(
+    bool video,
+    uint32_t ssrc,
+    const RtpStreamCounters& counters,
+    const std::string& local_id,
+    int64_t now) {
+  auto stats = std::make_unique<RTCRemoteInboundRtpStreamStats>(
+      std::string("RTCRemoteInboundRtp") + (video ? "Video" : "Audio") +
+          "Stream_" + std::to_string(ssrc),
+      now);
+  stats->ssrc = ssrc;
+  stats->kind = video ? "video" : "audio";
+  stats->transport_id = kTransportStatsId;
+  stats->local_id = local_id;
+  stats->packets_lost = counters.packets_lost;
+  stats->fraction_lost = counters.fraction_lost / 256.0;
+  if (counters.clock_rate > 0) {
+    stats->jitter = static_cast<double>(counters.jitter) / counters.clock_rate;
+  }
+  if (counters.rtt_ms >= 0)
+    stats->round_trip_time = counters.rtt_ms / 1000.0;
+  stats->total_round_trip_time = counters.total_rtt_ms / 1000.0;
+  stats->round_trip_time_measurements = counters.rtt_measurements;
+  stats->reports_received = counters.reports_received;
   return stats;
 }
 
@@ -1013,9 +1043,16 @@ void PeerConnection::OnTransportState(cricket::IceTransportState ice,
   // The connection is not referenced from here: it may be in its
   // destructor, which waits for this thread.
   signaling_thread_->PostTask([this, alive, ice_state, connection_state] {
-    if (alive.lock())
-      ReportStates(ice_state, connection_state);
+    if (!alive.lock())
+      return;
+    ReportStates(ice_state, connection_state);
+    MaybeStartMedia();
   });
+}
+
+void PeerConnection::MaybeStartMedia() {
+  if (!closed_.load() && media_path_ && transport_->srtp_active())
+    media_path_->OnTransportReady();
 }
 
 void PeerConnection::ReportStates(IceConnectionState ice_state,
@@ -1134,10 +1171,15 @@ void PeerConnection::FeedbackCounter::OnReportBlock(
   std::lock_guard<std::mutex> lock(connection_->media_mutex_);
   if (RtpStreamCounters* counters = Find(media_ssrc)) {
     counters->has_report = true;
+    ++counters->reports_received;
     counters->fraction_lost = block.fraction_lost();
     counters->packets_lost = block.cumulative_lost_signed();
-    if (rtt_ms >= 0)
+    counters->jitter = block.jitter();
+    if (rtt_ms >= 0) {
       counters->rtt_ms = rtt_ms;
+      counters->total_rtt_ms += rtt_ms;
+      ++counters->rtt_measurements;
+    }
   }
 }
 
@@ -1170,6 +1212,7 @@ void PeerConnection::UpdateMediaPath() {
     media_path_->Update(*local_description_->description(),
                         *remote_description_->description(), senders_,
                         receivers_);
+    MaybeStartMedia();
   }
 }
 
@@ -1247,8 +1290,15 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
       outbound->packets_lost = counters.packets_lost;
       if (counters.rtt_ms >= 0)
         outbound->goog_rtt = static_cast<double>(counters.rtt_ms);
+      outbound->reports_sent = rtcp_->sender_reports_sent(ssrc);
       if (media_path_)
         media_path_->FillOutboundStats(ssrc, outbound.get());
+      if (counters.has_report) {
+        auto remote =
+            MakeRemoteInboundStats(video, ssrc, counters, outbound->id(), now);
+        outbound->remote_id = remote->id();
+        report->AddStats(std::move(remote));
+      }
       report->AddStats(std::move(outbound));
     }
   }
@@ -1280,11 +1330,17 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
     }
   }
   const TransportCounters counters = transport_->counters();
-  const std::string transport_id = "RTCTransport_0_1";
+  const std::string transport_id = kTransportStatsId;
   auto transport = std::make_unique<RTCTransportStats>(transport_id, now);
   transport->bytes_sent = counters.bytes_sent;
   transport->bytes_received = counters.bytes_received;
   transport->dtls_state = DtlsStateName(transport_->dtls_state());
+  const std::string srtp_cipher = transport_->srtp_cipher();
+  if (!srtp_cipher.empty())
+    transport->srtp_cipher = srtp_cipher;
+  const std::string dtls_cipher = transport_->dtls_cipher();
+  if (!dtls_cipher.empty())
+    transport->dtls_cipher = dtls_cipher;
   transport->packets_discarded =
       counters.dropped.not_demuxable + counters.dropped.malformed_dtls +
       counters.dropped.before_srtp + counters.dropped.unprotect_failed +

@@ -38,7 +38,12 @@ struct RtpStreamCounters {
   bool has_report = false;
   uint8_t fraction_lost = 0;
   int32_t packets_lost = 0;
+  uint32_t jitter = 0;  // in RTP clock units
   int64_t rtt_ms = -1;
+  // Over all report blocks about the stream.
+  uint64_t reports_received = 0;
+  int64_t total_rtt_ms = 0;
+  uint64_t rtt_measurements = 0;
   int clock_rate = 90000;
 };
 
@@ -146,6 +151,8 @@ class PeerConnection : public PeerConnectionInterface {
   void UpdateSenderSsrcs(const cricket::SessionDescription& desc);
   // Builds the media streams once an offer and its answer are applied.
   void UpdateMediaPath();
+  // Once SRTP is up, the send streams take media (signalling thread).
+  void MaybeStartMedia();
   // Receivers for the tracks of `desc`, leaving out sections `answer` (when
   // given) rejects.
   void UpdateReceivers(const cricket::SessionDescription& desc,

@@ -64,7 +64,7 @@ std::vector<const RTCStatsMemberInterface*> RTCOutboundRTPStreamStats::Members()
                          &frames_sent, &encoder_name, &input_frames_per_second,
                          &drop_frames_by_capture, &drop_frames_by_encoder,
                          &drop_frames_by_rate_limiter, &encode_avg_time,
-                         &fec_packets_sent});
+                         &fec_packets_sent, &reports_sent, &remote_id});
   return out;
 }
 
@@ -84,6 +84,30 @@ std::vector<const RTCStatsMemberInterface*> RTCInboundRTPStreamStats::Members()
                          &jitter, &frames_decoded, &decoder_name,
                          &fec_packets_received, &decode_cost_time});
   return out;
+}
+
+RTCRemoteInboundRtpStreamStats::RTCRemoteInboundRtpStreamStats(
+    const std::string& id,
+    int64_t timestamp_us)
+    : RTCStats(id, timestamp_us) {}
+
+std::unique_ptr<RTCStats> RTCRemoteInboundRtpStreamStats::copy() const {
+  return std::make_unique<RTCRemoteInboundRtpStreamStats>(*this);
+}
+
+std::vector<const RTCStatsMemberInterface*>
+RTCRemoteInboundRtpStreamStats::Members() const {
+  return {&ssrc,
+          &kind,
+          &transport_id,
+          &local_id,
+          &packets_lost,
+          &fraction_lost,
+          &jitter,
+          &round_trip_time,
+          &total_round_trip_time,
+          &round_trip_time_measurements,
+          &reports_received};
 }
 
 RTCIceCandidatePairStats::RTCIceCandidatePairStats(const std::string& id,
@@ -117,9 +141,10 @@ std::unique_ptr<RTCStats> RTCTransportStats::copy() const {
 }
 
 std::vector<const RTCStatsMemberInterface*> RTCTransportStats::Members() const {
-  return {&bytes_sent,  &bytes_received,
-          &dtls_state,  &selected_candidate_pair_id,
-          &srtp_cipher, &packets_discarded};
+  return {&bytes_sent,       &bytes_received,
+          &dtls_state,       &selected_candidate_pair_id,
+          &srtp_cipher,      &dtls_cipher,
+          &packets_discarded};
 }
 
 }  // namespace webrtc

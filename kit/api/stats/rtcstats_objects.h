@@ -97,6 +97,11 @@ class RTCOutboundRTPStreamStats final : public RTCRTPStreamStats {
   // Only set when above 0.
   RTCStatsMember<double> encode_avg_time{"encodeAvgTime"};
   RTCStatsMember<uint32_t> fec_packets_sent{"fecPacketsSent"};
+  // Sender reports sent for the stream (kit member).
+  RTCStatsMember<uint32_t> reports_sent{"reportsSent"};
+  // The "remote-inbound-rtp" object of the stream, once the far end
+  // reported on it.
+  RTCStatsMember<std::string> remote_id{"remoteId"};
 };
 
 // "inbound-rtp": one per received primary SSRC.
@@ -116,6 +121,32 @@ class RTCInboundRTPStreamStats final : public RTCRTPStreamStats {
   RTCStatsMember<std::string> decoder_name{"decoderName"};
   RTCStatsMember<uint32_t> fec_packets_received{"fecPacketsReceived"};
   RTCStatsMember<double> decode_cost_time{"decodeCostTime"};
+};
+
+// "remote-inbound-rtp": the far end's view of one of our streams, from its
+// latest report block about it.
+class RTCRemoteInboundRtpStreamStats final : public RTCStats {
+ public:
+  static constexpr char kType[] = "remote-inbound-rtp";
+  RTCRemoteInboundRtpStreamStats(const std::string& id, int64_t timestamp_us);
+  const char* type() const override { return kType; }
+  std::unique_ptr<RTCStats> copy() const override;
+  std::vector<const RTCStatsMemberInterface*> Members() const override;
+
+  RTCStatsMember<uint32_t> ssrc{"ssrc"};
+  RTCStatsMember<std::string> kind{"kind"};
+  RTCStatsMember<std::string> transport_id{"transportId"};
+  // The "outbound-rtp" object of the stream.
+  RTCStatsMember<std::string> local_id{"localId"};
+  RTCStatsMember<int32_t> packets_lost{"packetsLost"};
+  RTCStatsMember<double> fraction_lost{"fractionLost"};
+  // Seconds.
+  RTCStatsMember<double> jitter{"jitter"};
+  RTCStatsMember<double> round_trip_time{"roundTripTime"};
+  RTCStatsMember<double> total_round_trip_time{"totalRoundTripTime"};
+  RTCStatsMember<uint64_t> round_trip_time_measurements{
+      "roundTripTimeMeasurements"};
+  RTCStatsMember<uint64_t> reports_received{"reportsReceived"};
 };
 
 // "candidate-pair": the selected pair of the transport.
@@ -154,6 +185,7 @@ class RTCTransportStats final : public RTCStats {
   RTCStatsMember<std::string> selected_candidate_pair_id{
       "selectedCandidatePairId"};
   RTCStatsMember<std::string> srtp_cipher{"srtpCipher"};
+  RTCStatsMember<std::string> dtls_cipher{"dtlsCipher"};
   // Packets the network brought that were dropped (kit member).
   RTCStatsMember<uint64_t> packets_discarded{"packetsDiscarded"};
 };

@@ -177,8 +177,10 @@ VideoDecoder* VideoReceivePipeline::DecoderFor(int payload_type) {
       return nullptr;
     }
     decoder.decoder->RegisterDecodeCompleteCallback(this);
-    stats_.decoder_implementation = decoder.decoder->ImplementationName();
   }
+  // The one in use: a stream may switch payload types and back.
+  if (decoder.decoder)
+    stats_.decoder_implementation = decoder.decoder->ImplementationName();
   return decoder.decoder.get();
 }
 
