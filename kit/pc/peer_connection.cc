@@ -842,6 +842,7 @@ const cricket::SessionDescription* PeerConnection::NegotiatedAnswer() const {
 
 void PeerConnection::UpdateSenderSsrcs(
     const cricket::SessionDescription& desc) {
+  std::map<uint32_t, RtcpMediaKind> announced;
   for (const cricket::ContentInfo& content : desc.contents()) {
     const cricket::MediaContentDescription* media = content.media_description();
     if (!media || content.rejected)
@@ -861,9 +862,12 @@ void PeerConnection::UpdateSenderSsrcs(
         local.clock_rate = local.kind == RtcpMediaKind::kVideo ? 90000 : 48000;
         local.primary = std::find(primaries.begin(), primaries.end(), ssrc) !=
                         primaries.end();
+        if (local.primary)
+          announced[ssrc] = local.kind;
       }
     }
   }
+  rtcp_->SetLocalSsrcKinds(announced);
 }
 
 rtc::scoped_refptr<MediaStreamInterface> PeerConnection::RemoteStream(

@@ -75,6 +75,37 @@ std::string FmtpLine(const cricket::SdpCodec& codec) {
              : "a=fmtp:" + std::to_string(codec.id) + " " + params + "\r\n";
 }
 
+// Whether an RTP payload begins a key frame: VP8 (RFC 7741 4.2, 4.3) or
+// H.264 (RFC 6184 5.4, an IDR or parameter sets first).
+bool BeginsKeyFrame(const std::string& codec,
+                    rtc::ArrayView<const uint8_t> payload) {
+  if (payload.empty())
+    return false;
+  if (codec == "VP8") {
+    const uint8_t first = payload[0];
+    const bool start = (first & 0x10) != 0 && (first & 0x07) == 0;
+    size_t pos = 1;
+    if (first & 0x80) {  // extensions
+      if (payload.size() <= pos)
+        return false;
+      const uint8_t x = payload[pos++];
+      if (x & 0x80)  // picture id, 7 or 15 bits
+        pos += (payload.size() > pos && (payload[pos] & 0x80)) ? 2 : 1;
+      if (x & 0x40)
+        ++pos;
+      if (x & 0x30)
+        ++pos;
+    }
+    return start && payload.size() > pos && (payload[pos] & 0x01) == 0;
+  }
+  uint8_t nal = payload[0] & 0x1F;
+  if (nal == 24 && payload.size() > 3)  // STAP-A: the first unit
+    nal = payload[3] & 0x1F;
+  else if (nal == 28 && payload.size() > 1)  // FU-A: its start
+    nal = (payload[1] & 0x80) ? (payload[1] & 0x1F) : 0;
+  return nal == 5 || nal == 7;
+}
+
 std::string SsrcLines(uint32_t ssrc) {
   return "a=ssrc:" + std::to_string(ssrc) + " cname:" + kCname + "\r\n";
 }
@@ -231,10 +262,15 @@ void EchoServerPeer::LearnKitSsrcs(const cricket::SessionDescription& offer) {
   std::lock_guard<std::mutex> lock(mutex_);
   kit_ssrcs_.clear();
   kit_primaries_.clear();
+  video_codecs_.clear();
   std::map<uint32_t, RtcpMediaKind> rtcp_kinds;
   for (const cricket::ContentInfo& content : offer.contents()) {
     const cricket::MediaContentDescription* media = content.media_description();
     const bool video = media->type() == cricket::MEDIA_TYPE_VIDEO;
+    if (video) {
+      for (const cricket::SdpCodec& codec : media->codecs())
+        video_codecs_[codec.id] = codec.name;
+    }
     for (const cricket::StreamParams& stream : media->streams()) {
       const uint32_t primary = stream.first_ssrc();
       if (kit_primaries_.count(video ? Medium::kVideo : Medium::kAudio) == 0)
@@ -280,6 +316,10 @@ void EchoServerPeer::OnRtp(rtc::ArrayView<const uint8_t> packet) {
       video_payload_type_ = parsed.PayloadType();
       ++video_packets_[parsed.PayloadType()];
       // A new frame of the kit's video: dropped while any are to drop.
+      if (!seen_video_) {
+        video_began_with_key_frame_ = BeginsKeyFrame(
+            video_codecs_[parsed.PayloadType()], parsed.payload());
+      }
       if (!seen_video_ || parsed.Timestamp() != last_video_timestamp_) {
         seen_video_ = true;
         last_video_timestamp_ = parsed.Timestamp();
@@ -420,6 +460,11 @@ int EchoServerPeer::sender_reports(uint32_t kit_ssrc) const {
 int EchoServerPeer::video_payload_type() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return video_payload_type_;
+}
+
+bool EchoServerPeer::video_began_with_key_frame() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return video_began_with_key_frame_;
 }
 
 int EchoServerPeer::video_packets(int payload_type) const {

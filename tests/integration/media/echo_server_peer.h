@@ -63,6 +63,8 @@ class EchoServerPeer {
   // packets came in with the payload type.
   int video_payload_type() const;
   int video_packets(int payload_type) const;
+  // Whether the first packet of the kit's video began a key frame.
+  bool video_began_with_key_frame() const;
 
  private:
   static constexpr uint32_t kAudioSsrc = 0x5E5E0001;
@@ -108,6 +110,9 @@ class EchoServerPeer {
   int feedback_across_media_ = 0;
   std::map<uint32_t, int> sender_reports_;
   int video_payload_type_ = -1;
+  // The offer's video payload types and their codecs.
+  std::map<int, std::string> video_codecs_;
+  bool video_began_with_key_frame_ = false;
   std::map<int, int> video_packets_;
   std::map<uint32_t, uint32_t> packets_echoed_;
   std::map<uint32_t, uint32_t> bytes_echoed_;

@@ -195,15 +195,14 @@ void PrintTo(const OrderCase& c, std::ostream* out) {
 class EchoServerOrderTest : public EchoServerTest,
                             public ::testing::WithParamInterface<OrderCase> {};
 
-// Media waits for SRTP, so the first key frame gets through and no request
-// is needed; frames the server does not pass on are recovered by a key
-// frame the kit's video stream makes because its request named video.
+// Media waits for SRTP, so the first packet that gets through begins a key
+// frame; frames the server does not pass on are recovered by a key frame
+// the kit's video stream makes because its request named video.
 TEST_P(EchoServerOrderTest, VideoDecodesAndRecoversWhicheverSsrcIsLower) {
   const OrderCase& c = GetParam();
   Connect(c.order, c.codec);
   ASSERT_TRUE(DecodeMore(10)) << sink_.frames_;
-  EXPECT_EQ(0, server_->key_frame_requests(Medium::kVideo));
-  EXPECT_EQ(0, VideoStats("inbound-rtp")["pliCount"].asInt());
+  EXPECT_TRUE(server_->video_began_with_key_frame());
 
   server_->DropVideoFrames(3);
   ASSERT_TRUE(DecodeMore(10)) << sink_.frames_;

@@ -343,6 +343,21 @@ TEST_F(RtcpTransceiverMediaTest, FeedbackLeavesFromTheSameMedium) {
     EXPECT_THAT(reports[c.expected_audio_feedback][0].block_sources,
                 ElementsAre(kRemoteAudioSsrc));
   }
+
+  // A video SSRC our description announces speaks for video before it
+  // sends anything.
+  both_->RemoveSender(0x10);
+  both_->RemoveSender(0x20);
+  both_->SetLocalSsrcKinds({{0x30, RtcpMediaKind::kVideo}});
+  out_.packets.clear();
+  ASSERT_TRUE(both_->SendPli(kRemoteVideoSsrc));
+  ASSERT_TRUE(both_->SendPli(kRemoteAudioSsrc));
+  ASSERT_EQ(2u, out_.packets.size());
+  EXPECT_EQ(0x30u, Parts(out_.packets[0])[0].sender_ssrc);
+  EXPECT_EQ(kAudioFeedbackSsrc, Parts(out_.packets[1])[0].sender_ssrc);
+  std::map<uint32_t, std::vector<Part>> reports = Reports();
+  ASSERT_EQ(1u, reports.count(0x30));
+  EXPECT_EQ(201, reports[0x30][0].type);  // an RR: it has not sent
 }
 
 // A far end may name any SSRC as the sender of its feedback (RFC 4585

@@ -99,8 +99,18 @@ bool RtcpTransceiver::IsActiveLocked(const SenderInfo& info,
   return now_ms - info.send_time_ms <= kSenderTimeoutMs;
 }
 
+void RtcpTransceiver::SetLocalSsrcKinds(
+    const std::map<uint32_t, RtcpMediaKind>& kinds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  local_kinds_ = kinds;
+}
+
 uint32_t RtcpTransceiver::FeedbackSsrcLocked(RtcpMediaKind kind,
                                              int64_t now_ms) const {
+  for (const auto& local : local_kinds_) {
+    if (local.second == kind)
+      return local.first;
+  }
   for (const auto& sender : senders_) {
     if (sender.second.kind == kind && IsActiveLocked(sender.second, now_ms))
       return sender.first;
@@ -205,6 +215,8 @@ bool RtcpTransceiver::SendCompoundPacket() {
       by_kind[remote.second];
     for (const auto& sender : senders_)
       by_kind[sender.second.kind];
+    for (const auto& local : local_kinds_)
+      by_kind[local.second];
     if (by_kind.empty())
       by_kind[RtcpMediaKind::kVideo];
     for (const auto& kind : by_kind)

@@ -45,7 +45,8 @@ class RtcpFeedbackObserver {
 // its own (RFC 8108 5); a medium with no such stream reports in an RR from
 // its receive-only SSRC. The report blocks and the feedback (NACK, PLI, FIR,
 // REMB) about a remote stream leave from an SSRC of the same medium: the
-// lowest sending one, else the receive-only one. The owner calls
+// lowest announced one, else the lowest sending one, else the receive-only
+// one. The owner calls
 // SendCompoundPacket about once a second. Thread-safe; observer calls and
 // sends are made without the lock held.
 class RtcpTransceiver {
@@ -82,6 +83,10 @@ class RtcpTransceiver {
   // The media of the far end's SSRCs (from its description); the others
   // count as video.
   void SetRemoteSsrcKinds(const std::map<uint32_t, RtcpMediaKind>& kinds);
+  // Our media SSRCs that our description announces: feedback leaves from
+  // one of its medium even before (or while not) sending, as a far end that
+  // files RTCP by its sender knows only announced SSRCs.
+  void SetLocalSsrcKinds(const std::map<uint32_t, RtcpMediaKind>& kinds);
 
   // A compound packet from the far end (decrypted). False when it does not
   // parse; the parts before the broken one have taken effect.
@@ -149,6 +154,7 @@ class RtcpTransceiver {
   mutable std::mutex mutex_;
   std::map<uint32_t, SenderInfo> senders_;
   std::map<uint32_t, RtcpMediaKind> remote_kinds_;
+  std::map<uint32_t, RtcpMediaKind> local_kinds_;
   std::map<uint32_t, RemoteSenderReport> remote_reports_;
   std::map<uint32_t, int64_t> rtt_ms_;
   std::map<uint32_t, rtcp::ReportBlock> last_sent_blocks_;
