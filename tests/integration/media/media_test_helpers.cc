@@ -79,16 +79,6 @@ void PushFrame(TestPeer* peer, int index) {
                                      kVideoRotation_0));
 }
 
-std::unique_ptr<SessionDescriptionInterface> ParseDescription(
-    const std::string& type,
-    const std::string& text) {
-  SdpParseError error;
-  std::unique_ptr<SessionDescriptionInterface> desc(
-      CreateSessionDescription(type, text, &error));
-  EXPECT_TRUE(desc) << error.line << ": " << error.description;
-  return desc;
-}
-
 Json::Value StatsOfType(PeerConnectionInterface* pc, const std::string& type) {
   rtc::scoped_refptr<StatsWaiter> waiter(
       new rtc::RefCountedObject<StatsWaiter>());

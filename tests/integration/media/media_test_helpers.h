@@ -43,12 +43,6 @@ rtc::scoped_refptr<PeerConnectionFactoryInterface> MediaFactory(
 // Frame `index` of a moving test picture into the peer's video track.
 void PushFrame(TestPeer* peer, int index);
 
-// A description of `type` ("offer", "answer") from SDP text; null, with a
-// test failure naming the line, when it does not parse.
-std::unique_ptr<SessionDescriptionInterface> ParseDescription(
-    const std::string& type,
-    const std::string& text);
-
 // The statistics objects of one type, as parsed JSON.
 Json::Value StatsOfType(PeerConnectionInterface* pc, const std::string& type);
 const Json::Value* FindKind(const Json::Value& objects, const char* kind);
