@@ -49,6 +49,14 @@ rtc::scoped_refptr<I420Buffer> MakePicture(int index) {
 
 }  // namespace
 
+void FrameSink::OnFrame(const VideoFrame& frame) {
+  int64_t none = -1;
+  first_frame_ms_.compare_exchange_strong(none, rtc::TimeMillis());
+  width_ = frame.width();
+  if (++frames_ == enough_count_)
+    enough_.Set();
+}
+
 std::string WriteToneFile(const std::string& name) {
   const std::string path = ::testing::TempDir() + name;
   FILE* file = fopen(path.c_str(), "wb");

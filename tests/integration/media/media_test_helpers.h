@@ -19,17 +19,19 @@ namespace test {
 constexpr int kTestWidth = 640;
 constexpr int kTestHeight = 360;
 
-// Counts decoded frames; `enough` is set at the 30th.
+// Counts decoded frames and notes when the first came (rtc::TimeMillis);
+// `enough` is set at the `enough`th.
 class FrameSink : public rtc::VideoSinkInterface<VideoFrame> {
  public:
-  void OnFrame(const VideoFrame& frame) override {
-    width_ = frame.width();
-    if (++frames_ == 30)
-      enough_.Set();
-  }
+  explicit FrameSink(int enough = 30) : enough_count_(enough) {}
+  void OnFrame(const VideoFrame& frame) override;
   std::atomic<int> frames_{0};
   std::atomic<int> width_{0};
+  std::atomic<int64_t> first_frame_ms_{-1};
   rtc::Event enough_;
+
+ private:
+  const int enough_count_;
 };
 
 // Two seconds of a 440 Hz tone, 48 kHz 16-bit, for the capture side; the

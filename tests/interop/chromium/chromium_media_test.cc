@@ -1,7 +1,9 @@
 // A kit peer with its media engines and headless Chromium on loopback,
 // both sending video and audio: Chromium must decode what the kit encodes
 // (frames decoded, audio energy above silence) and the kit must decode
-// what Chromium encodes (frames at the sink, PCM that is not silent).
+// what Chromium encodes (frames at the sink, PCM that is not silent), also
+// after new offers that switch the video codec. The time from the offer to
+// each side's first decoded frame is reported.
 #include <json/json.h>
 
 #include <atomic>
@@ -9,23 +11,18 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include "api/audio_codecs/builtin_audio_decoder_factory.h"
-#include "api/audio_codecs/builtin_audio_encoder_factory.h"
-#include "api/video/i420_buffer.h"
-#include "api/video_codecs/builtin_video_decoder_factory.h"
-#include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "gtest/gtest.h"
 #include "httplib.h"
-#include "media/base/remote_video_track_source.h"
-#include "modules/audio_device/audio_device_dummy.h"
 #include "rtc_base/event.h"
 #include "rtc_base/time_utils.h"
 #include "tests/fixtures/headless_chromium.h"
+#include "tests/integration/media/media_test_helpers.h"
 #include "tests/interop/chromium/signalling_page.h"
 #include "tests/unit/pc/peer_connection_test_peer.h"
 
@@ -38,7 +35,9 @@ constexpr int kHeight = 360;
 
 // /mode is "answer <codec>" (Chromium answers our offer, preferring the
 // codec for video) or "offer". Statistics every 100 ms: frames Chromium
-// decoded and the energy of the audio it played.
+// decoded, when it had the offer and when it decoded the first frame (ms
+// since 1970), the codecs it receives and the energy of the audio it
+// played.
 constexpr char kPage[] = R"(<html><body><script>
 const sleep = (ms) => new Promise(r => setTimeout(r, ms));
 async function poll(path) {
@@ -92,11 +91,15 @@ async function summary(pc) {
       audio.srcObject = new MediaStream([e.track]);
       audio.play().catch(() => {});
     };
+    let offerAt = 0;
     if (mode[0] === 'answer') {
-      await pc.setRemoteDescription({type: 'offer', sdp: await poll('/remote')});
+      const offer = await poll('/remote');
+      offerAt = Date.now();
+      await pc.setRemoteDescription({type: 'offer', sdp: offer});
       prefer(pc, mode[1]);
       await pc.setLocalDescription(await pc.createAnswer());
     } else {
+      offerAt = Date.now();
       await pc.setLocalDescription(await pc.createOffer());
     }
     await gathered(pc);
@@ -104,10 +107,26 @@ async function summary(pc) {
     if (mode[0] === 'offer') {
       await pc.setRemoteDescription({type: 'answer', sdp: await poll('/remote')});
     }
+    // New offers (rounds) are answered in the mode of the round.
+    let round = await (await fetch('/round')).text();
+    let firstDecodedAt = 0;
     for (;;) {
-      await fetch('/stats', {method: 'POST',
-                             body: JSON.stringify(await summary(pc))});
-      await sleep(100);
+      const stats = await summary(pc);
+      if (!firstDecodedAt && stats.framesDecoded > 0) firstDecodedAt = Date.now();
+      stats.firstDecodedAt = firstDecodedAt;
+      stats.offerAt = offerAt;
+      await fetch('/stats', {method: 'POST', body: JSON.stringify(stats)});
+      const now = await (await fetch('/round')).text();
+      if (now !== round) {
+        round = now;
+        const next = (await poll('/mode')).split(' ');
+        await pc.setRemoteDescription({type: 'offer', sdp: await poll('/remote')});
+        prefer(pc, next[1]);
+        await pc.setLocalDescription(await pc.createAnswer());
+        await fetch('/local', {method: 'POST', body: pc.localDescription.sdp});
+      }
+      // Finer until the first frame, whose time is reported.
+      await sleep(firstDecodedAt ? 100 : 10);
     }
   } catch (e) {
     await fetch('/error', {method: 'POST', body: String(e)});
@@ -117,6 +136,8 @@ async function summary(pc) {
 
 struct PageStats {
   int frames_decoded = 0;
+  int64_t offer_at_ms = 0;
+  int64_t first_decoded_at_ms = 0;
   double audio_energy = 0;
   std::string codecs;
 };
@@ -124,6 +145,8 @@ struct PageStats {
 PageStats ToStats(const Json::Value& json) {
   PageStats stats;
   stats.frames_decoded = json["framesDecoded"].asInt();
+  stats.offer_at_ms = json["offerAt"].asInt64();
+  stats.first_decoded_at_ms = json["firstDecodedAt"].asInt64();
   stats.audio_energy = json["audioEnergy"].asDouble();
   stats.codecs = json["codecs"].asString();
   return stats;
@@ -134,22 +157,37 @@ class MediaPageServer : public zelvo::test::SignallingPage {
  public:
   explicit MediaPageServer(const std::string& mode)
       : SignallingPage(kPage, mode) {}
-  PageStats WaitStats(bool (*done)(const PageStats&)) {
+  PageStats WaitStats(const std::function<bool(const PageStats&)>& done) {
     return ToStats(SignallingPage::WaitStats(
-        [done](const Json::Value& json) { return done(ToStats(json)); }));
+        [&done](const Json::Value& json) { return done(ToStats(json)); }));
   }
 };
 
-class FrameSink : public rtc::VideoSinkInterface<VideoFrame> {
+int64_t WallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Frames from a thread at 30 fps into the peer's video track, until the
+// object goes.
+class Camera {
  public:
-  void OnFrame(const VideoFrame& frame) override {
-    width_ = frame.width();
-    if (++frames_ == 20)
-      enough_.Set();
+  explicit Camera(TestPeer* peer)
+      : thread_([this, peer] {
+          for (int i = 0; !stop_.load(); ++i) {
+            PushFrame(peer, i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+          }
+        }) {}
+  ~Camera() {
+    stop_.store(true);
+    thread_.join();
   }
-  std::atomic<int> frames_{0};
-  std::atomic<int> width_{0};
-  rtc::Event enough_;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
 };
 
 class PcmSink : public AudioTrackSinkInterface {
@@ -169,38 +207,6 @@ class PcmSink : public AudioTrackSinkInterface {
   rtc::Event loud_;
 };
 
-std::string WriteToneFile() {
-  const std::string path = ::testing::TempDir() + "kit_chromium_tone.pcm";
-  FILE* file = fopen(path.c_str(), "wb");
-  for (int i = 0; i < 2 * 48000 * 2; ++i) {
-    const int16_t sample = static_cast<int16_t>(
-        8000 * std::sin(2 * M_PI * 440 * (i / 2) / 48000.0));
-    fwrite(&sample, sizeof(sample), 1, file);
-  }
-  fclose(file);
-  return path;
-}
-
-rtc::scoped_refptr<I420Buffer> MakePicture(int index) {
-  rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(kWidth, kHeight);
-  I420Buffer::SetBlack(buffer.get());
-  for (int y = 0; y < kHeight; ++y) {
-    uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = static_cast<uint8_t>((x + 5 * index) ^ (y + index));
-  }
-  return buffer;
-}
-
-std::unique_ptr<SessionDescriptionInterface> Parse(const std::string& type,
-                                                   const std::string& text) {
-  SdpParseError error;
-  std::unique_ptr<SessionDescriptionInterface> desc(
-      CreateSessionDescription(type, text, &error));
-  EXPECT_TRUE(desc) << error.line << ": " << error.description;
-  return desc;
-}
-
 struct MediaCase {
   const char* name;
   // "answer <codec>" or "offer".
@@ -208,24 +214,16 @@ struct MediaCase {
   const char* expected_codec;
 };
 
-class ChromiumMediaTest : public ::testing::TestWithParam<MediaCase> {
+class ChromiumMediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (zelvo::test::HeadlessChromium::Find().empty())
       GTEST_SKIP() << "chromium is not installed";
-    tone_ = WriteToneFile();
+    tone_ = WriteToneFile("kit_chromium_tone.pcm");
   }
   void TearDown() override {
     if (!tone_.empty())
       std::remove(tone_.c_str());
-  }
-
-  rtc::scoped_refptr<PeerConnectionFactoryInterface> MediaFactory() {
-    return CreatePeerConnectionFactory(
-        nullptr, nullptr, nullptr, AudioDeviceDummy::Create(tone_, ""),
-        CreateBuiltinAudioEncoderFactory(), CreateBuiltinAudioDecoderFactory(),
-        CreateBuiltinVideoEncoderFactory(), CreateBuiltinVideoDecoderFactory(),
-        nullptr, nullptr);
   }
 
   void StartChromium(MediaPageServer* page) {
@@ -237,64 +235,78 @@ class ChromiumMediaTest : public ::testing::TestWithParam<MediaCase> {
          "--autoplay-policy=no-user-gesture-required"}));
   }
 
+  // The first exchange, in the page's mode; connected, with `frames` and
+  // `pcm` on the kit's receivers.
+  void Connect(TestPeer* peer,
+               MediaPageServer* page,
+               bool chromium_answers,
+               FrameSink* frames,
+               PcmSink* pcm) {
+    std::string error;
+    if (chromium_answers) {
+      ASSERT_TRUE(peer->SetLocal(peer->CreateOffer()));
+      page->SetRemote(peer->LocalText());
+      StartChromium(page);
+      const std::string answer = page->WaitLocal();
+      ASSERT_FALSE(answer.empty()) << page->error();
+      ASSERT_TRUE(peer->SetRemote(ParseDescription("answer", answer), &error))
+          << error;
+    } else {
+      StartChromium(page);
+      const std::string offer = page->WaitLocal();
+      ASSERT_FALSE(offer.empty()) << page->error();
+      ASSERT_TRUE(peer->SetRemote(ParseDescription("offer", offer), &error))
+          << error;
+      ASSERT_TRUE(peer->SetLocal(peer->CreateAnswer(), &error)) << error;
+      page->SetRemote(peer->LocalText());
+    }
+    ASSERT_TRUE(peer->WaitConnected()) << page->error();
+    for (const auto& receiver : peer->pc()->GetReceivers()) {
+      if (receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
+        static_cast<VideoTrackInterface*>(receiver->track().get())
+            ->AddOrUpdateSink(frames, rtc::VideoSinkWants());
+      } else {
+        static_cast<AudioTrackInterface*>(receiver->track().get())
+            ->AddSink(pcm);
+      }
+    }
+  }
+
   std::string tone_;
   zelvo::test::HeadlessChromium chromium_;
 };
 
-TEST_P(ChromiumMediaTest, EachSideDecodesTheOther) {
+class ChromiumMediaCaseTest : public ChromiumMediaTest,
+                              public ::testing::WithParamInterface<MediaCase> {
+};
+
+TEST_P(ChromiumMediaCaseTest, EachSideDecodesTheOther) {
   const MediaCase& c = GetParam();
-  const bool chromium_answers = std::string(c.mode) != "offer";
   // Outlive the peer, whose threads call them.
-  FrameSink frames;
+  FrameSink frames(20);
   PcmSink pcm;
-  TestPeer peer(MediaFactory());
+  TestPeer peer(MediaFactory(tone_));
   peer.AddLocalTracks("kit-audio", "kit-video");
   MediaPageServer page(c.mode);
-  std::string error;
-  if (chromium_answers) {
-    ASSERT_TRUE(peer.SetLocal(peer.CreateOffer()));
-    page.SetRemote(peer.LocalText());
-    StartChromium(&page);
-    const std::string answer = page.WaitLocal();
-    ASSERT_FALSE(answer.empty()) << page.error();
-    ASSERT_TRUE(peer.SetRemote(Parse("answer", answer), &error)) << error;
-  } else {
-    StartChromium(&page);
-    const std::string offer = page.WaitLocal();
-    ASSERT_FALSE(offer.empty()) << page.error();
-    ASSERT_TRUE(peer.SetRemote(Parse("offer", offer), &error)) << error;
-    ASSERT_TRUE(peer.SetLocal(peer.CreateAnswer(), &error)) << error;
-    page.SetRemote(peer.LocalText());
-  }
-  ASSERT_TRUE(peer.WaitConnected()) << page.error();
-  for (const auto& receiver : peer.pc()->GetReceivers()) {
-    if (receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
-      static_cast<VideoTrackInterface*>(receiver->track().get())
-          ->AddOrUpdateSink(&frames, rtc::VideoSinkWants());
-    } else {
-      static_cast<AudioTrackInterface*>(receiver->track().get())->AddSink(&pcm);
-    }
-  }
+  // One instant on both clocks, to place the kit's first frame on the
+  // page's.
+  const int64_t start_ms = rtc::TimeMillis();
+  const int64_t start_wall_ms = WallClockMs();
+  Connect(&peer, &page, std::string(c.mode) != "offer", &frames, &pcm);
+  if (HasFatalFailure())
+    return;
 
-  std::atomic<bool> stop{false};
-  std::thread camera([&] {
-    auto* source =
-        static_cast<RemoteVideoTrackSource*>(peer.video_track->GetSource());
-    for (int i = 0; !stop.load(); ++i) {
-      const int64_t now_ms = rtc::TimeMillis();
-      source->sink()->OnFrame(VideoFrame(MakePicture(i),
-                                         static_cast<uint32_t>(now_ms * 90),
-                                         now_ms, kVideoRotation_0));
-      std::this_thread::sleep_for(std::chrono::milliseconds(33));
-    }
-  });
-  const PageStats stats = page.WaitStats([](const PageStats& s) {
-    return s.frames_decoded > 20 && s.audio_energy > 0.001;
-  });
-  const bool kit_decoded_video = frames.enough_.Wait(10000);
-  const bool kit_heard_audio = pcm.loud_.Wait(10000);
-  stop.store(true);
-  camera.join();
+  PageStats stats;
+  bool kit_decoded_video = false;
+  bool kit_heard_audio = false;
+  {
+    Camera camera(&peer);
+    stats = page.WaitStats([](const PageStats& s) {
+      return s.frames_decoded > 20 && s.audio_energy > 0.001;
+    });
+    kit_decoded_video = frames.enough_.Wait(10000);
+    kit_heard_audio = pcm.loud_.Wait(10000);
+  }
 
   EXPECT_EQ("", page.error());
   EXPECT_GT(stats.frames_decoded, 20) << stats.codecs;
@@ -304,11 +316,69 @@ TEST_P(ChromiumMediaTest, EachSideDecodesTheOther) {
   EXPECT_TRUE(kit_decoded_video) << frames.frames_;
   EXPECT_GT(frames.width_, 0);
   EXPECT_TRUE(kit_heard_audio) << pcm.loud_samples_;
+
+  // From the page's offer (made, or received from the kit; the browser's
+  // start-up left out) to each side's first decoded frame, Chromium's to
+  // within the page's 10 ms polling.
+  const int64_t kit_first_wall_ms =
+      start_wall_ms + (frames.first_frame_ms_ - start_ms);
+  const int64_t kit_ms = kit_first_wall_ms - stats.offer_at_ms;
+  const int64_t chromium_ms = stats.first_decoded_at_ms - stats.offer_at_ms;
+  RecordProperty("offer_to_first_frame_at_kit_ms", std::to_string(kit_ms));
+  RecordProperty("offer_to_first_frame_at_chromium_ms",
+                 std::to_string(chromium_ms));
+  printf(
+      "%s: offer to first decoded frame: %lld ms at the kit, %lld ms at "
+      "Chromium\n",
+      c.name, static_cast<long long>(kit_ms),
+      static_cast<long long>(chromium_ms));
+}
+
+// Chromium answers new offers of the kit preferring another video codec
+// each time: the kit's send stream is rebuilt on the codec and Chromium
+// goes on decoding it, and the kit goes on decoding Chromium's video.
+TEST_F(ChromiumMediaTest, RenegotiationSwitchesTheVideoCodecBothWays) {
+  FrameSink frames(20);
+  PcmSink pcm;
+  TestPeer peer(MediaFactory(tone_));
+  peer.AddLocalTracks("kit-audio", "kit-video");
+  MediaPageServer page("answer H264");
+  Connect(&peer, &page, true, &frames, &pcm);
+  if (HasFatalFailure())
+    return;
+  Camera camera(&peer);
+  int decoded_before = 0;
+  for (const char* codec : {"H264", "VP8", "H264"}) {
+    SCOPED_TRACE(codec);
+    const std::string mime = std::string("video/") + codec;
+    if (decoded_before > 0) {
+      ASSERT_TRUE(peer.SetLocal(peer.CreateOffer()));
+      page.Renegotiate(std::string("answer ") + codec, peer.LocalText());
+      const std::string answer = page.WaitLocal();
+      ASSERT_FALSE(answer.empty()) << page.error();
+      std::string error;
+      ASSERT_TRUE(peer.SetRemote(ParseDescription("answer", answer), &error))
+          << error;
+    }
+    const int kit_frames_before = frames.frames_;
+    const PageStats stats = page.WaitStats([&](const PageStats& s) {
+      return s.codecs.find(mime) != std::string::npos &&
+             s.frames_decoded > decoded_before + 20;
+    });
+    EXPECT_EQ("", page.error());
+    ASSERT_NE(std::string::npos, stats.codecs.find(mime)) << stats.codecs;
+    ASSERT_GT(stats.frames_decoded, decoded_before + 20) << stats.codecs;
+    decoded_before = stats.frames_decoded;
+    // Chromium's video to the kit keeps going too.
+    for (int i = 0; i < 100 && frames.frames_ < kit_frames_before + 10; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(frames.frames_, kit_frames_before + 10);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases,
-    ChromiumMediaTest,
+    ChromiumMediaCaseTest,
     ::testing::Values(
         MediaCase{"ChromiumAnswersWithH264", "answer H264", "video/H264"},
         MediaCase{"ChromiumAnswersWithVp8", "answer VP8", "video/VP8"},

@@ -14,8 +14,14 @@ SignallingPage::SignallingPage(std::string html, std::string mode)
     out.set_content(html_, "text/html");
   });
   server_.Get("/mode", [this](const httplib::Request&, httplib::Response& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
     out.set_content(mode_, "text/plain");
   });
+  server_.Get("/round",
+              [this](const httplib::Request&, httplib::Response& out) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                out.set_content(std::to_string(round_), "text/plain");
+              });
   server_.Get("/remote",
               [this](const httplib::Request&, httplib::Response& out) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -52,6 +58,15 @@ std::string SignallingPage::url() const {
 void SignallingPage::SetRemote(const std::string& sdp) {
   std::lock_guard<std::mutex> lock(mutex_);
   remote_ = sdp;
+}
+
+void SignallingPage::Renegotiate(const std::string& mode,
+                                 const std::string& sdp) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  mode_ = mode;
+  remote_ = sdp;
+  local_.clear();
+  ++round_;
 }
 
 std::string SignallingPage::WaitLocal() {
