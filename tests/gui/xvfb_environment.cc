@@ -37,7 +37,7 @@ void XvfbEnvironment::SetUp() {
     dup2(null, 2);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
            "1280x800x24", "-nolisten", "tcp", "+extension", "GLX", "+extension",
-           "Composite", "+extension", "DAMAGE", "-noreset",
+           "Composite", "+extension", "DAMAGE", "-br", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }

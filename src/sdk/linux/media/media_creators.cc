@@ -3,9 +3,15 @@
 #include "rtc_base/ref_counted_object.h"
 #include "src/sdk/linux/media/custom_video_capture.h"
 #include "src/sdk/linux/media/glx_render.h"
+#include "src/sdk/linux/media/screen_capture.h"
 #include "src/sdk/linux/media/ximage_render.h"
 
 namespace zelvo {
+
+rtc::scoped_refptr<VideoCaptureInterface> CreateScreenCapture(
+    const std::string& id) {
+  return new rtc::RefCountedObject<ScreenCapture>(id);
+}
 
 rtc::scoped_refptr<VideoCaptureInterface> CreateCustomVideoCapture(
     const std::string& id) {

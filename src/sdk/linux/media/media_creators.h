@@ -10,6 +10,8 @@
 namespace zelvo {
 
 // The Linux capturers and renderers that the media factory makes, by kind.
+rtc::scoped_refptr<VideoCaptureInterface> CreateScreenCapture(
+    const std::string& id);
 rtc::scoped_refptr<VideoCaptureInterface> CreateCustomVideoCapture(
     const std::string& id);
 // The OpenGL renderer, in the place of render type 1.

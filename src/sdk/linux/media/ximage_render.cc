@@ -1,13 +1,7 @@
 #include "src/sdk/linux/media/ximage_render.h"
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
-#include <cstdlib>
-
 #include "libyuv/scale_argb.h"
 #include "libyuv/video_common.h"
-#include "modules/desktop_capture/linux/x_error_trap.h"
 #include "rtc_base/logging.h"
 
 namespace zelvo {
@@ -51,66 +45,11 @@ bool XImageRender::Prepare(Window window,
   // The window shows its old picture and borders until they are drawn over.
   XFillRectangle(display(), window, gc_, 0, 0, attributes.width,
                  attributes.height);
-  if (CreateSharedImage(attributes, layout.target_width, layout.target_height))
-    return true;
-  return CreatePlainImage(attributes, layout.target_width,
-                          layout.target_height);
-}
-
-bool XImageRender::CreateSharedImage(const XWindowAttributes& attributes,
-                                     int width,
-                                     int height) {
-  if (!XShmQueryExtension(display()))
-    return false;
-  image_ = XShmCreateImage(display(), attributes.visual, attributes.depth,
-                           ZPixmap, nullptr, &shm_info_, width, height);
-  if (!image_)
-    return false;
-  shm_info_.shmid =
-      shmget(IPC_PRIVATE, image_->bytes_per_line * height, IPC_CREAT | 0600);
-  if (shm_info_.shmid < 0) {
-    XDestroyImage(image_);
-    image_ = nullptr;
-    return false;
-  }
-  shm_info_.shmaddr = static_cast<char*>(shmat(shm_info_.shmid, nullptr, 0));
-  image_->data = shm_info_.shmaddr;
-  shm_info_.readOnly = False;
-  // An X server on another machine cannot attach the segment: fall back.
-  webrtc::XErrorTrap trap(display());
-  const bool attached = shm_info_.shmaddr != reinterpret_cast<char*>(-1) &&
-                        XShmAttach(display(), &shm_info_) &&
-                        trap.SyncAndTakeError() == 0;
-  // Marked for removal now, so it goes when both sides have detached.
-  shmctl(shm_info_.shmid, IPC_RMID, nullptr);
-  if (!attached) {
-    if (shm_info_.shmaddr != reinterpret_cast<char*>(-1))
-      shmdt(shm_info_.shmaddr);
-    image_->data = nullptr;
-    XDestroyImage(image_);
-    image_ = nullptr;
-    shm_info_ = {};
-    return false;
-  }
-  shared_ = true;
-  return true;
-}
-
-bool XImageRender::CreatePlainImage(const XWindowAttributes& attributes,
-                                    int width,
-                                    int height) {
-  char* pixels = static_cast<char*>(std::malloc(
-      static_cast<size_t>(width) * static_cast<size_t>(height) * 4));
-  if (!pixels)
-    return false;
-  image_ = XCreateImage(display(), attributes.visual, attributes.depth, ZPixmap,
-                        0, pixels, width, height, 32, width * 4);
-  if (!image_) {
-    std::free(pixels);
-    return false;
-  }
-  shared_ = false;
-  return true;
+  image_ =
+      webrtc::XShmImage::Create(display(), attributes.visual, attributes.depth,
+                                layout.target_width, layout.target_height,
+                                /*allow_plain=*/true);
+  return image_ != nullptr;
 }
 
 void XImageRender::FillBorders(const XWindowAttributes& attributes,
@@ -149,20 +88,21 @@ void XImageRender::Draw(const VideoFrameOps::Buffer& frame,
   const int result = libyuv::YUVToARGBScaleClip(
       y, frame->StrideY(), u, frame->StrideU(), v, frame->StrideV(),
       libyuv::FOURCC_I420, layout.crop_width, layout.crop_height,
-      reinterpret_cast<uint8_t*>(image_->data), image_->bytes_per_line,
-      libyuv::FOURCC_ARGB, layout.target_width, layout.target_height, 0, 0,
-      layout.target_width, layout.target_height, libyuv::kFilterBilinear);
+      reinterpret_cast<uint8_t*>(image_->image()->data),
+      image_->image()->bytes_per_line, libyuv::FOURCC_ARGB, layout.target_width,
+      layout.target_height, 0, 0, layout.target_width, layout.target_height,
+      libyuv::kFilterBilinear);
   if (result != 0) {
     RTC_LOG(LS_WARNING) << "XImageRender YUVToARGBScaleClip failed: " << result;
     return;
   }
   FillBorders(attributes, layout);
-  if (shared_) {
-    XShmPutImage(display(), window_, gc_, image_, 0, 0, layout.dest_x,
+  if (image_->shared()) {
+    XShmPutImage(display(), window_, gc_, image_->image(), 0, 0, layout.dest_x,
                  layout.dest_y, layout.target_width, layout.target_height,
                  False);
   } else {
-    XPutImage(display(), window_, gc_, image_, 0, 0, layout.dest_x,
+    XPutImage(display(), window_, gc_, image_->image(), 0, 0, layout.dest_x,
               layout.dest_y, layout.target_width, layout.target_height);
   }
   // The caller's sync also makes sure the server has read the shared image
@@ -170,18 +110,7 @@ void XImageRender::Draw(const VideoFrameOps::Buffer& frame,
 }
 
 void XImageRender::Release() {
-  if (image_) {
-    if (shared_) {
-      XShmDetach(display(), &shm_info_);
-      XSync(display(), False);
-      shmdt(shm_info_.shmaddr);
-      image_->data = nullptr;
-    }
-    XDestroyImage(image_);
-    image_ = nullptr;
-    shm_info_ = {};
-    shared_ = false;
-  }
+  image_.reset();
   if (gc_) {
     XFreeGC(display(), gc_);
     gc_ = nullptr;

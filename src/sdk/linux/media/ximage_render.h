@@ -2,9 +2,10 @@
 #define SRC_SDK_LINUX_MEDIA_XIMAGE_RENDER_H_
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
+#include <memory>
+
+#include "modules/desktop_capture/linux/x_shm_image.h"
 #include "src/sdk/linux/media/x11_window_render.h"
 
 namespace zelvo {
@@ -29,20 +30,12 @@ class XImageRender : public X11WindowRender {
   void Release() override;
 
  private:
-  bool CreateSharedImage(const XWindowAttributes& attributes,
-                         int width,
-                         int height);
-  bool CreatePlainImage(const XWindowAttributes& attributes,
-                        int width,
-                        int height);
   void FillBorders(const XWindowAttributes& attributes,
                    const RenderLayout& layout);
 
   Window window_ = 0;
   GC gc_ = nullptr;
-  XImage* image_ = nullptr;
-  XShmSegmentInfo shm_info_ = {};
-  bool shared_ = false;
+  std::unique_ptr<webrtc::XShmImage> image_;
 };
 
 }  // namespace zelvo
