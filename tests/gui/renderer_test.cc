@@ -10,6 +10,7 @@
 #include "gtest/gtest.h"
 #include "src/sdk/linux/media/media_creators.h"
 #include "tests/fixtures/test_pictures.h"
+#include "tests/gui/gl_driver_pin.h"
 #include "tests/gui/xvfb_environment.h"
 
 namespace zelvo {
@@ -146,6 +147,7 @@ TEST_P(RendererTest, DrawsEveryFillModeRotationAndMirror) {
     render->SetRenderWindow(
         Setting(window.id(), draw.fill_mode, draw.rotation, draw.mirror));
     render->OnVideoFrame("local", BandedFrame(draw.frame_rotation));
+    PinGlDrivers();
     for (const Probe& probe : draw.probes) {
       const uint32_t seen = ReadPixel(window.id(), probe.x, probe.y);
       EXPECT_TRUE(ColourNear(seen, probe.colour))
