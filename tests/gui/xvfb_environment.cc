@@ -55,6 +55,9 @@ void XvfbEnvironment::SetUp() {
   number.pop_back();
   const std::string display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
+  // Mesa's software rasteriser would otherwise start a thread a core and
+  // take the machine from the tests that run beside this one.
+  setenv("LP_NUM_THREADS", "1", 0);
   g_display = XOpenDisplay(display.c_str());
   ASSERT_NE(nullptr, g_display);
 }
