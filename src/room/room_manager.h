@@ -93,6 +93,28 @@ class RoomManager : public ISignalInterface::SignalListener,
                          const std::string& message_id,
                          const std::string& message);
 
+  // Live mode: role changes, live-streaming jobs and media relay. None of
+  // these returns a result; outcomes reach the listeners on the engine queue.
+  void SetClientRole(ZVClientRole role, ZVClientRoleListener* listener);
+  void StartLiveStreaming(const ZVDirectLiveStreamingConfig& config);
+  void StartLiveStreaming(const ZVTranscodingLiveStreamingConfig& config);
+  void StopLiveStreaming(const ZVDirectLiveStreamingConfig& config);
+  void StopLiveStreaming(const ZVTranscodingLiveStreamingConfig& config);
+  void SetTranscodingLiveStreamingTracks(
+      const std::string& stream_id,
+      const std::list<ZVTranscodingLiveStreamingTrack>& tracks);
+  void RemoveTranscodingLiveStreamingTracks(
+      const std::string& stream_id,
+      const std::list<ZVTranscodingLiveStreamingTrack>& tracks);
+  void StartMediaRelay(const ZVMediaRelayConfiguration& config,
+                       ZVMediaRelayListener* listener);
+  void UpdateMediaRelay(const ZVMediaRelayConfiguration& config,
+                        ZVMediaRelayListener* listener);
+  void StopMediaRelay(ZVMediaRelayListener* listener);
+  // The relay job on "ZVSignalEngine": relay tokens fetched per destination
+  // room, then the relay command.
+  void SetMediaRelay(const ZVMediaRelayConfiguration& config, bool update);
+
   // For tests: the managers when they exist.
   std::shared_ptr<SignalPublishManager> publish_manager_for_testing();
   std::shared_ptr<SignalSubscribeManager> subscribe_manager_for_testing();
@@ -170,6 +192,30 @@ class RoomManager : public ISignalInterface::SignalListener,
                              int result_code,
                              const std::string& message) override;
   void OnHandshakeInfoResponse(int handshake_ms, bool handshake_ok) override;
+  void OnSetClientRoleResponse(int role,
+                               int code,
+                               const std::string& error) override;
+  void OnCreateForwardJobResponse(const std::string& job_id,
+                                  int code,
+                                  const std::string& error) override;
+  void OnCreateMergeJobResponse(const std::string& job_id,
+                                int code,
+                                const std::string& error) override;
+  void OnStopForwardJobResponse(const std::string& job_id,
+                                const std::string& iid,
+                                int code,
+                                const std::string& error) override;
+  void OnStopMergeResponse(const std::string& job_id,
+                           const std::string& iid,
+                           int code,
+                           const std::string& error) override;
+  void OnUpdateMergeTracksResponse(const std::string& job_id,
+                                   int code,
+                                   const std::string& error) override;
+  void OnMediaRelayResponse(const std::string& command,
+                            std::map<std::string, int> states,
+                            int code,
+                            const std::string& error) override;
   void OnMediaRelayStateChangedResponse(const std::string& room_id,
                                         int state) override;
 
@@ -206,6 +252,31 @@ class RoomManager : public ISignalInterface::SignalListener,
   // Stops `engine` from another thread; for a destruction on the engine
   // queue itself.
   static void RetireEngineQueue(std::shared_ptr<rtc::TaskQueue> engine);
+  // Frees the local records of the tracks that the application destroyed.
+  void FreeDestroyedTrackRecords(const std::list<ZVTrackInternal*>& tracks);
+  void PostRoleError(ZVClientRoleListener* listener,
+                     int code,
+                     const std::string& message);
+  // Whether a live-streaming command may go out; if not, the refusal is
+  // reported with `type` and, for the audience role, `audience_message`.
+  bool LiveStreamingAllowed(const std::string& stream_id,
+                            const char* operation,
+                            int type,
+                            const std::string& audience_message);
+  void PostLiveStreamingError(const std::string& stream_id,
+                              int type,
+                              int code,
+                              const std::string& message);
+  // A job answer or connected notice of kind `type` (0 start, 1 stop,
+  // 2 layout).
+  void OnLiveStreamingAnswer(const std::string& stream_id,
+                             int type,
+                             int code,
+                             const std::string& error);
+  bool MediaRelayAllowed(const char* operation, ZVMediaRelayListener* listener);
+  void PostRelayError(ZVMediaRelayListener* listener,
+                      int code,
+                      const std::string& message);
   // Posts `call` with the client event listener that is set when it runs.
   void PostToClient(std::function<void(ZVClientEventListener*)> call);
   // Posts OnPublishError to `callback` when one is given.
@@ -244,6 +315,10 @@ class RoomManager : public ISignalInterface::SignalListener,
 
   std::atomic<ZVClientEventListener*> client_event_listener_{nullptr};
   std::atomic<ZVLiveStreamingListener*> live_streaming_listener_{nullptr};
+  std::atomic<ZVClientRoleListener*> client_role_listener_{nullptr};
+  std::atomic<ZVMediaRelayListener*> start_relay_listener_{nullptr};
+  std::atomic<ZVMediaRelayListener*> update_relay_listener_{nullptr};
+  std::atomic<ZVMediaRelayListener*> stop_relay_listener_{nullptr};
   std::atomic<int> client_mode_{0};
   std::atomic<int> client_role_{0};
 

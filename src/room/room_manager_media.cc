@@ -181,6 +181,8 @@ void RoomManager::UnPublish(const std::list<ZVTrackInternal*>& tracks) {
     RTC_LOG(LS_WARNING) << kClass
                         << "UnPublish Can't unpublish tracks when client role "
                            "is audience";
+    // A destroyed track still goes: nothing else would free its record.
+    FreeDestroyedTrackRecords(tracks);
     return;
   }
   RTC_LOG(LS_INFO) << kClass << "UnPublish track size: " << tracks.size();
@@ -188,10 +190,7 @@ void RoomManager::UnPublish(const std::list<ZVTrackInternal*>& tracks) {
     return;
   if (left_) {
     RTC_LOG(LS_INFO) << kClass << "UnPublish current room is leaved";
-    for (ZVTrackInternal* track : tracks) {
-      if (track && track->GetTrackInfo()->destroyed)
-        RemoveTrackRecord(kLocalRecords, track->GetTrackInfo()->local_id);
-    }
+    FreeDestroyedTrackRecords(tracks);
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -205,6 +204,14 @@ void RoomManager::UnPublish(const std::list<ZVTrackInternal*>& tracks) {
     RTC_LOG(LS_INFO) << kClass << "UnPublish track id:" << info->track_id;
   }
   publish_manager_->UnPublish(tracks, 0);
+}
+
+void RoomManager::FreeDestroyedTrackRecords(
+    const std::list<ZVTrackInternal*>& tracks) {
+  for (ZVTrackInternal* track : tracks) {
+    if (track && track->GetTrackInfo()->destroyed)
+      RemoveTrackRecord(kLocalRecords, track->GetTrackInfo()->local_id);
+  }
 }
 
 void RoomManager::Subscribe(const std::list<ZVTrackInternal*>& tracks) {

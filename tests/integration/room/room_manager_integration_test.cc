@@ -20,7 +20,7 @@
 #include "src/common/field_trial_switches.h"
 #include "src/room/room_manager.h"
 #include "system_wrappers/include/field_trial.h"
-#include "tests/fixtures/local_room_server.h"
+#include "tests/fixtures/local_room_environment.h"
 #include "tests/unit/room/recording_client_listener.h"
 #include "tools/localroom/room_service/room_service.h"
 #include "tools/localroom/signal_server.h"
@@ -32,25 +32,6 @@ using localroom::RoomService;
 using localroom::SignalServer;
 using test::RecordingListener;
 
-// The local room server of this program. The library reads its settings
-// once, so one server serves every test; tests use rooms of their own.
-class LocalRoomEnvironment : public ::testing::Environment {
- public:
-  static LocalRoomEnvironment* instance;
-
-  void SetUp() override {
-    server = std::make_unique<test::LocalRoomServer>();
-    ASSERT_TRUE(server->started());
-    server->PointLibraryAtIt();
-  }
-  void TearDown() override { server.reset(); }
-
-  std::unique_ptr<test::LocalRoomServer> server;
-};
-LocalRoomEnvironment* LocalRoomEnvironment::instance =
-    static_cast<LocalRoomEnvironment*>(
-        ::testing::AddGlobalTestEnvironment(new LocalRoomEnvironment()));
-
 struct Client {
   explicit Client(const std::string& user) : user(user) {
     room = std::make_unique<RoomManager>(ZVRTCSetting());
@@ -61,7 +42,7 @@ struct Client {
     room.reset();
   }
   void Join(const std::string& room_name) {
-    room->Join(LocalRoomEnvironment::instance->server->service().MakeRoomToken(
+    room->Join(test::LocalRoomEnvironment::Server().service().MakeRoomToken(
                    "app", room_name, user),
                user + "-data");
   }
@@ -71,10 +52,10 @@ struct Client {
 };
 
 SignalServer& Signal() {
-  return LocalRoomEnvironment::instance->server->signal();
+  return test::LocalRoomEnvironment::Server().signal();
 }
 RoomService& Service() {
-  return LocalRoomEnvironment::instance->server->service();
+  return test::LocalRoomEnvironment::Server().service();
 }
 
 class RoomManagerIntegrationTest : public ::testing::Test {

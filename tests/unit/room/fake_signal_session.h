@@ -61,7 +61,7 @@ class FakeSignalSession : public ISignalInterface {
     ++leaves;
     return 0;
   }
-  bool IsAuthed() override { return false; }
+  bool IsAuthed() override { return authed; }
   int ClosePublishPC(const std::string&, SignalListener*) override { return 0; }
   int RestartPublisherPC(const std::string&, SignalListener*) override {
     return 0;
@@ -145,6 +145,8 @@ class FakeSignalSession : public ISignalInterface {
 
   std::atomic<int> reconnects{0};
   std::atomic<int> leaves{0};
+  // What IsAuthed answers.
+  std::atomic<bool> authed{false};
 
  private:
   std::mutex mutex_;

@@ -23,8 +23,45 @@ inline std::string ThreadName() {
   return name;
 }
 
+// Lines written by callbacks, in order, with the check that each came on
+// the engine queue.
+class LineRecorder {
+ public:
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+  // Waits until `count` lines arrived (or 8 s passed).
+  std::vector<std::string> WaitFor(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait_for(lock, std::chrono::seconds(8),
+                   [&] { return lines_.size() >= count; });
+    return lines_;
+  }
+  // Waits until a line equal to `line` arrived (or 8 s passed).
+  bool WaitForLine(const std::string& line) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cond_.wait_for(lock, std::chrono::seconds(8), [&] {
+      return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    });
+  }
+  bool all_on_engine = true;
+
+ protected:
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ThreadName() != "ZVSignalEngine")
+      all_on_engine = false;
+    lines_.push_back(line);
+    cond_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  std::vector<std::string> lines_;
+};
+
 // Writes every callback as one line and checks its thread.
-class RecordingListener : public ZVClientEventListener {
+class RecordingListener : public ZVClientEventListener, public LineRecorder {
  public:
   void OnConnectionStateChanged(
       ZVConnectionState state,
@@ -67,26 +104,6 @@ class RecordingListener : public ZVClientEventListener {
     Add("relay " + room + " " + std::to_string(state));
   }
 
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-  // Waits until `count` lines arrived (or 8 s passed).
-  std::vector<std::string> WaitFor(size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cond_.wait_for(lock, std::chrono::seconds(8),
-                   [&] { return lines_.size() >= count; });
-    return lines_;
-  }
-  // Waits until a line equal to `line` arrived (or 8 s passed).
-  bool WaitForLine(const std::string& line) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cond_.wait_for(lock, std::chrono::seconds(8), [&] {
-      return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-    });
-  }
-  bool all_on_engine = true;
-
  private:
   static std::string Ids(const std::list<ZVRemoteTrack*>& tracks) {
     std::string ids;
@@ -94,16 +111,6 @@ class RecordingListener : public ZVClientEventListener {
       ids += " " + track->GetTrackID();
     return ids;
   }
-  void Add(const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (ThreadName() != "ZVSignalEngine")
-      all_on_engine = false;
-    lines_.push_back(line);
-    cond_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<std::string> lines_;
 };
 
 }  // namespace test

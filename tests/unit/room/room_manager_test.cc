@@ -649,6 +649,30 @@ TEST_F(RoomManagerTest, UntrustedServiceEndsTheJoin) {
   EXPECT_TRUE(session_->joins().empty());
 }
 
+// A change of role that the server refuses leaves the role as it was.
+TEST_F(RoomManagerTest, RefusedRoleChangeKeepsTheRole) {
+  struct Roles : public ZVClientRoleListener, public test::LineRecorder {
+    void OnClientRoleChanged(ZVClientRole role) override {
+      Add("role " + std::to_string(static_cast<int>(role)));
+    }
+    void OnClientRoleError(int code, const std::string& message) override {
+      Add("error " + std::to_string(code) + " " + message);
+    }
+  } roles;
+  ZVRTCClientConfig config;
+  config.mode = ZVClientMode::kLive;
+  room_->SetClientConfig(config);
+  session_->authed = true;
+  room_->SetClientRole(ZVClientRole::kAudience, &roles);
+  room_->OnSetClientRoleResponse(1, 10052, "refused");
+  ASSERT_EQ(std::vector<std::string>{"error 10052 refused"}, roles.WaitFor(1));
+  // Still the publishing role: asking for the audience again is no repeat.
+  room_->SetClientRole(ZVClientRole::kAudience, &roles);
+  room_->OnSetClientRoleResponse(1, 0, "");
+  EXPECT_EQ((std::vector<std::string>{"error 10052 refused", "role 1"}),
+            roles.WaitFor(2));
+}
+
 // An application may destroy the room manager from inside one of its own
 // callbacks; what was still queued is dropped.
 TEST_F(RoomManagerTest, DestroyedFromItsOwnCallback) {
