@@ -368,8 +368,8 @@ void AudioJitterBuffer::FillDecoded() {
   if (packets_.empty() && concealed_in_a_row_ * 1000 / config_.sample_rate_hz >=
                               config_.max_concealment_ms) {
     playing_ = false;
-    packets_.insert(behind_.begin(), behind_.end());
-    behind_.clear();
+    // What was left behind by then is stale: the restart takes what comes.
+    DiscardBehind();
   }
 }
 

@@ -19,22 +19,6 @@ namespace webrtc {
 namespace test {
 namespace {
 
-class StatsWaiter : public RTCStatsCollectorCallback {
- public:
-  void OnStatsDelivered(
-      const rtc::scoped_refptr<const RTCStatsReport>& report) override {
-    report_ = report;
-    done_.Set();
-  }
-  rtc::scoped_refptr<const RTCStatsReport> Wait() {
-    return done_.Wait(kWaitMs) ? report_ : nullptr;
-  }
-
- private:
-  rtc::Event done_;
-  rtc::scoped_refptr<const RTCStatsReport> report_;
-};
-
 rtc::scoped_refptr<I420Buffer> MakePicture(int index) {
   rtc::scoped_refptr<I420Buffer> buffer =
       I420Buffer::Create(kTestWidth, kTestHeight);
@@ -88,10 +72,7 @@ void PushFrame(TestPeer* peer, int index) {
 }
 
 Json::Value StatsOfType(PeerConnectionInterface* pc, const std::string& type) {
-  rtc::scoped_refptr<StatsWaiter> waiter(
-      new rtc::RefCountedObject<StatsWaiter>());
-  pc->GetStats(waiter.get());
-  rtc::scoped_refptr<const RTCStatsReport> report = waiter->Wait();
+  rtc::scoped_refptr<const RTCStatsReport> report = GetStats(pc);
   Json::Value objects(Json::arrayValue);
   if (!report)
     return objects;

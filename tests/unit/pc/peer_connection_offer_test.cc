@@ -134,14 +134,6 @@ std::unique_ptr<SessionDescriptionInterface> Parse(const std::string& type,
   return desc;
 }
 
-uint32_t SenderSsrc(TestPeer* peer, const std::string& id) {
-  for (const auto& sender : peer->pc()->GetSenders()) {
-    if (sender->id() == id)
-      return sender->ssrc();
-  }
-  return 0;
-}
-
 class PeerConnectionOfferTest : public ::testing::Test {
  protected:
   PeerConnectionOfferTest()
@@ -191,8 +183,10 @@ TEST_F(PeerConnectionOfferTest, BundleOnlySectionIsAnsweredInTheGroup) {
   // Media both ways, audio included.
   EXPECT_TRUE(Delivers(&stand_in_, &kit_, 3003));
   EXPECT_TRUE(Delivers(&stand_in_, &kit_, 3001));
-  EXPECT_TRUE(Delivers(&kit_, &stand_in_, SenderSsrc(&kit_, "kit-audio")));
-  EXPECT_TRUE(Delivers(&kit_, &stand_in_, SenderSsrc(&kit_, "kit-video")));
+  EXPECT_TRUE(
+      Delivers(&kit_, &stand_in_, FindSender(kit_.pc(), "kit-audio")->ssrc()));
+  EXPECT_TRUE(
+      Delivers(&kit_, &stand_in_, FindSender(kit_.pc(), "kit-video")->ssrc()));
 }
 
 TEST_F(PeerConnectionOfferTest, OfferWithoutBundleIsAnsweredOnOneTransport) {
@@ -219,7 +213,8 @@ TEST_F(PeerConnectionOfferTest, OfferWithoutBundleIsAnsweredOnOneTransport) {
   ASSERT_TRUE(kit_.WaitConnected());
   ASSERT_TRUE(stand_in_.WaitConnected());
   EXPECT_TRUE(Delivers(&stand_in_, &kit_, 4001));
-  EXPECT_TRUE(Delivers(&kit_, &stand_in_, SenderSsrc(&kit_, "kit-audio")));
+  EXPECT_TRUE(
+      Delivers(&kit_, &stand_in_, FindSender(kit_.pc(), "kit-audio")->ssrc()));
   const auto states = stand_in_.ice_states();
   EXPECT_EQ(states.end(),
             std::find(states.begin(), states.end(),

@@ -45,38 +45,6 @@ class PacketSink : public RtpPacketSinkInterface {
   rtc::Event received_{false, false};
 };
 
-class StatsCallback : public RTCStatsCollectorCallback {
- public:
-  void OnStatsDelivered(
-      const rtc::scoped_refptr<const RTCStatsReport>& report) override {
-    report_ = report;
-    done_.Set();
-  }
-  rtc::scoped_refptr<const RTCStatsReport> Wait() {
-    return done_.Wait(kWaitMs) ? report_ : nullptr;
-  }
-
- private:
-  rtc::Event done_{false, false};
-  rtc::scoped_refptr<const RTCStatsReport> report_;
-};
-
-rtc::scoped_refptr<RtpSenderInterface> FindSender(PeerConnectionInterface* pc,
-                                                  const std::string& id) {
-  for (const auto& sender : pc->GetSenders()) {
-    if (sender->id() == id)
-      return sender;
-  }
-  return nullptr;
-}
-
-rtc::scoped_refptr<const RTCStatsReport> GetStats(PeerConnectionInterface* pc) {
-  rtc::scoped_refptr<StatsCallback> callback(
-      new rtc::RefCountedObject<StatsCallback>());
-  pc->GetStats(callback.get());
-  return callback->Wait();
-}
-
 class PeerConnectionTest : public ::testing::Test {
  protected:
   PeerConnectionTest()

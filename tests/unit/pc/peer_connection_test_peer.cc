@@ -174,6 +174,32 @@ void TestPeer::OnRemoveTrack(
   removed_tracks_.push_back(receiver->track()->id());
 }
 
+void StatsCallback::OnStatsDelivered(
+    const rtc::scoped_refptr<const RTCStatsReport>& report) {
+  report_ = report;
+  done_.Set();
+}
+
+rtc::scoped_refptr<const RTCStatsReport> StatsCallback::Wait() {
+  return done_.Wait(kWaitMs) ? report_ : nullptr;
+}
+
+rtc::scoped_refptr<const RTCStatsReport> GetStats(PeerConnectionInterface* pc) {
+  rtc::scoped_refptr<StatsCallback> callback(
+      new rtc::RefCountedObject<StatsCallback>());
+  pc->GetStats(callback.get());
+  return callback->Wait();
+}
+
+rtc::scoped_refptr<RtpSenderInterface> FindSender(PeerConnectionInterface* pc,
+                                                  const std::string& id) {
+  for (const auto& sender : pc->GetSenders()) {
+    if (sender->id() == id)
+      return sender;
+  }
+  return nullptr;
+}
+
 std::unique_ptr<SessionDescriptionInterface> ParseDescription(
     const std::string& type,
     const std::string& text,

@@ -107,6 +107,26 @@ class TestPeer : public PeerConnectionObserver {
   rtc::Event connected_{true, false};
 };
 
+// Keeps the report a GetStats call delivers.
+class StatsCallback : public RTCStatsCollectorCallback {
+ public:
+  void OnStatsDelivered(
+      const rtc::scoped_refptr<const RTCStatsReport>& report) override;
+  // Null when none came in time.
+  rtc::scoped_refptr<const RTCStatsReport> Wait();
+
+ private:
+  rtc::Event done_{false, false};
+  rtc::scoped_refptr<const RTCStatsReport> report_;
+};
+
+// The connection's report; null when none came in time.
+rtc::scoped_refptr<const RTCStatsReport> GetStats(PeerConnectionInterface* pc);
+
+// The sender of that track id; null when none.
+rtc::scoped_refptr<RtpSenderInterface> FindSender(PeerConnectionInterface* pc,
+                                                  const std::string& id);
+
 // Null when `text` does not parse; `error` then says why.
 std::unique_ptr<SessionDescriptionInterface> ParseDescription(
     const std::string& type,

@@ -359,6 +359,47 @@ TEST(WebRtcSdpTest, RoundTripsThroughTheWriter) {
       SdpType::kOffer);
 }
 
+// Port 0 rejects a section unless it is bundle-only inside the BUNDLE
+// group; such a section is written back with port 0 and bundle-only.
+TEST(WebRtcSdpTest, BundleOnlySectionInTheGroupIsNotRejected) {
+  struct Case {
+    const char* group;
+    const char* port;
+    bool bundle_only;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {"a=group:BUNDLE v a\r\n", "0", true, false},
+      {"a=group:BUNDLE v\r\n", "0", true, true},
+      {"", "0", true, true},
+      {"a=group:BUNDLE v a\r\n", "0", false, true},
+      {"a=group:BUNDLE v a\r\n", "9", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + c.port);
+    const std::string sdp =
+        std::string("v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n") +
+        c.group +
+        "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:v\r\n"
+        "a=ice-ufrag:abcd\r\na=ice-pwd:abcdefghijklmnopqrstuvwx\r\n"
+        "a=rtpmap:96 VP8/90000\r\n"
+        "m=audio " +
+        c.port + " UDP/TLS/RTP/SAVPF 111\r\na=mid:a\r\n" +
+        (c.bundle_only ? "a=bundle-only\r\n" : "") +
+        "a=rtpmap:111 opus/48000/2\r\n";
+    SdpParseError error;
+    std::unique_ptr<SessionDescriptionInterface> desc =
+        Parse(sdp, SdpType::kOffer, &error);
+    ASSERT_TRUE(desc) << error.description;
+    const ContentInfo& audio = desc->description()->contents()[1];
+    EXPECT_EQ(c.rejected, audio.rejected);
+    std::string written;
+    ASSERT_TRUE(desc->ToString(&written));
+    EXPECT_NE(std::string::npos,
+              written.find(std::string("m=audio ") + c.port + " "));
+  }
+}
+
 TEST(WebRtcSdpTest, WritesPlanBSendersWithTheirGroups) {
   auto description = std::make_unique<cricket::SessionDescription>();
   auto video =
