@@ -8,6 +8,7 @@
 #include "src/common/sdp_log_redaction.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/rtc/description_calls.h"
+#include "src/rtc/stats_helper.h"
 
 namespace zelvo {
 namespace {
@@ -333,8 +334,20 @@ void PeerConnectionManager::OnIceConnectionChange(
 
 void PeerConnectionManager::OnStatsDelivered(
     const rtc::scoped_refptr<const webrtc::RTCStatsReport>& report) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  last_stats_report_ = report;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last_stats_report_ = report;
+  }
+  if (!track_record_ptr_)
+    return;
+  const int state = ice_connection_state_;
+  const bool connected =
+      state == webrtc::PeerConnectionInterface::kIceConnectionConnected ||
+      state == webrtc::PeerConnectionInterface::kIceConnectionCompleted;
+  UpdateTrackStatsFromReport(track_record_ptr_->network_type(),
+                             track_record_ptr_->GetTrackRecords(
+                                 is_publish_ ? kLocalRecords : kRemoteRecords),
+                             report, connected);
 }
 
 rtc::scoped_refptr<const webrtc::RTCStatsReport>
