@@ -1,7 +1,11 @@
 #include "src/room/zv_remote_track_impl.h"
 
+#include <mutex>
+
 #include "api/media_stream_interface.h"
 #include "src/room/room_manager.h"
+#include "src/rtc/audio_sink.h"
+#include "src/rtc/video_sink.h"
 
 namespace zelvo {
 namespace {
@@ -17,9 +21,18 @@ ZVRemoteVideoTrackImpl::ZVRemoteVideoTrackImpl(
     : internal_(std::move(internal)) {}
 
 ZVRemoteVideoTrackImpl::~ZVRemoteVideoTrackImpl() {
+  // The sink may outlive this object with the record: it must call the
+  // application's listener and renderer no more.
+  SetVideoFrameListener(nullptr);
   ZVTrackInfo* info = internal_->GetTrackInfo();
-  info->video_frame_listener = nullptr;
-  info->render_callback = nullptr;
+  std::shared_ptr<VideoSink> sink;
+  {
+    std::lock_guard<std::mutex> lock(internal_->shared_fields_mutex());
+    info->render_callback = nullptr;
+    sink = std::static_pointer_cast<VideoSink>(info->video_sink);
+  }
+  if (sink)
+    sink->SetRenderCallback(info->track_id, nullptr);
   info->info_changed_listener = nullptr;
 }
 
@@ -50,7 +63,17 @@ bool ZVRemoteVideoTrackImpl::IsSubscribed() {
 }
 void ZVRemoteVideoTrackImpl::SetVideoFrameListener(
     ZVVideoFrameListener* listener) {
-  internal_->GetTrackInfo()->video_frame_listener = listener;
+  std::shared_ptr<VideoSink> sink;
+  {
+    std::lock_guard<std::mutex> lock(internal_->shared_fields_mutex());
+    ZVTrackInfo* info = internal_->GetTrackInfo();
+    info->video_frame_listener = listener;
+    sink = std::static_pointer_cast<VideoSink>(info->video_sink);
+  }
+  // A subscribed track's sink takes the listener at once.
+  const ZVTrackInfo* info = internal_->GetTrackInfo();
+  if (sink)
+    sink->SetFrameListener(info->user_id, info->track_id, listener);
 }
 void ZVRemoteVideoTrackImpl::Play(const ZVVideoRenderSetting& setting) {
   // Rendering attaches through the track's sink once it is subscribed; the
@@ -69,9 +92,8 @@ ZVRemoteAudioTrackImpl::ZVRemoteAudioTrackImpl(
     : internal_(std::move(internal)) {}
 
 ZVRemoteAudioTrackImpl::~ZVRemoteAudioTrackImpl() {
-  ZVTrackInfo* info = internal_->GetTrackInfo();
-  info->audio_frame_listener = nullptr;
-  info->info_changed_listener = nullptr;
+  SetAudioFrameListener(nullptr);
+  internal_->GetTrackInfo()->info_changed_listener = nullptr;
 }
 
 const std::string& ZVRemoteAudioTrackImpl::GetTrackID() {
@@ -101,7 +123,16 @@ bool ZVRemoteAudioTrackImpl::IsSubscribed() {
 }
 void ZVRemoteAudioTrackImpl::SetAudioFrameListener(
     ZVAudioFrameListener* listener) {
-  internal_->GetTrackInfo()->audio_frame_listener = listener;
+  std::shared_ptr<AudioSink> sink;
+  {
+    std::lock_guard<std::mutex> lock(internal_->shared_fields_mutex());
+    ZVTrackInfo* info = internal_->GetTrackInfo();
+    info->audio_frame_listener = listener;
+    sink = std::static_pointer_cast<AudioSink>(info->audio_sink);
+  }
+  const ZVTrackInfo* info = internal_->GetTrackInfo();
+  if (sink)
+    sink->SetFrameListener(info->user_id, info->track_id, listener);
 }
 void ZVRemoteAudioTrackImpl::SetVolume(double volume) {
   const ZVTrackInfo* info = internal_->GetTrackInfo();
@@ -109,7 +140,13 @@ void ZVRemoteAudioTrackImpl::SetVolume(double volume) {
     info->audio_track->GetSource()->SetVolume(volume);
 }
 float ZVRemoteAudioTrackImpl::GetVolumeLevel() {
-  return 0.0f;
+  std::shared_ptr<AudioSink> sink;
+  {
+    std::lock_guard<std::mutex> lock(internal_->shared_fields_mutex());
+    sink = std::static_pointer_cast<AudioSink>(
+        internal_->GetTrackInfo()->audio_sink);
+  }
+  return sink ? sink->GetVolumeLevel() : 0.0f;
 }
 
 }  // namespace zelvo
