@@ -327,6 +327,15 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
   return collected;
 }
 
+void SignalPublishManager::SetServerAnswer(const char* name) {
+  if (!peer_connection_)
+    return;
+  const std::string answer = CreateOfferAnswerSdp();
+  const bool ok = peer_connection_->OnSetAnswerSdp(answer);
+  RTC_LOG(LS_INFO) << kClass << name << " SetAnswerSdp resualt:" << ok
+                   << "\n Answer sdp:" << RedactSdp(answer);
+}
+
 void SignalPublishManager::OnCreatePublishPCWithTracksResponse(
     const std::string& rpc_id,
     int code,
@@ -372,12 +381,7 @@ void SignalPublishManager::OnCreatePublishPCWithTracksResponse(
     PostPublishResult(0, error);
   QosManager::GetInstance().ReportPublisherPC(pc_request_ms_, 0, ip, collected,
                                               event_reason_);
-  if (peer_connection_) {
-    const std::string answer = CreateOfferAnswerSdp();
-    const bool ok = peer_connection_->OnSetAnswerSdp(answer);
-    RTC_LOG(LS_INFO) << kClass << kName << " SetAnswerSdp resualt:" << ok
-                     << "\n Answer sdp:" << RedactSdp(answer);
-  }
+  SetServerAnswer(kName);
 }
 
 void SignalPublishManager::OnPublishTracksResponse(
@@ -406,6 +410,9 @@ void SignalPublishManager::OnPublishTracksResponse(
                                                   collected, event_reason_);
   }
   ClearTrackInfoList(const_cast<std::list<ZVTrackInfo*>&>(tracks));
+  // The offer that announced the tracks waits for its answer: without it
+  // the new senders never start.
+  SetServerAnswer(kName);
   if (first_confirmation)
     PostPublishResult(0, error);
   event0_.Set();
@@ -422,6 +429,8 @@ void SignalPublishManager::OnUnPublishTracksResponse(
       record->GetTrackInfo()->connected = false;
   }
   QosManager::GetInstance().ReportUnPublishTracks(track_ids, 0);
+  if (HasPCId())
+    SetServerAnswer("OnUnPublishTracksResponse");
   event0_.Set();
 }
 

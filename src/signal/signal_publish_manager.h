@@ -84,6 +84,9 @@ class SignalPublishManager : public SignalManager {
   void UnPublishTracksInternal(const RecordList& tracks);
   int PublishSignal(const RecordList& tracks);
   void DelLocalTrack(const RecordPtr& track);
+  // Sets the answer made from the server's parameters against the last
+  // local offer.
+  void SetServerAnswer(const char* name);
   // Copies the server's ids and states into the local records; sets
   // `first_confirmation` when a track is confirmed for the first time.
   std::list<ZVTrackInfo*> ApplyServerRecords(
