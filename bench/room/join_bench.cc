@@ -40,6 +40,7 @@ class StateWaiter : public ZVClientEventListener {
                                 const ZVConnectionDisconnectedInfo*) override {
     std::lock_guard<std::mutex> lock(mutex_);
     state_ = state;
+    history += std::to_string(static_cast<int>(state)) + " ";
     changed_.notify_all();
   }
   bool WaitFor(ZVConnectionState state) {
@@ -47,6 +48,7 @@ class StateWaiter : public ZVClientEventListener {
     return changed_.wait_for(lock, std::chrono::seconds(10),
                              [&] { return state_ == state; });
   }
+  std::string history;
   void OnUserJoined(const std::string&, const std::string&) override {}
   void OnUserLeft(const std::string&) override {}
   void OnUserReconnecting(const std::string&) override {}
@@ -102,7 +104,9 @@ void BM_JoinToConnected(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     room.Join(token, "");
     if (!listener.WaitFor(ZVConnectionState::kConnected)) {
-      state.SkipWithError("no kConnected");
+      state.SkipWithError(("no kConnected in round " + std::to_string(round) +
+                           ": " + listener.history)
+                              .c_str());
       return;
     }
     rounds.Add(std::chrono::steady_clock::now() - start);

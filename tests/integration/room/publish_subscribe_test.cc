@@ -1,0 +1,503 @@
+// Publishing and subscribing through the local room server: two room
+// managers in one process, real peer connections on loopback, frames and PCM
+// fed by the test, decoded frames and PCM at the subscriber's listeners.
+#include <dirent.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/audio_codecs/builtin_audio_decoder_factory.h"
+#include "api/audio_codecs/builtin_audio_encoder_factory.h"
+#include "api/video/i420_buffer.h"
+#include "api/video_codecs/builtin_video_decoder_factory.h"
+#include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "gtest/gtest.h"
+#include "modules/audio_device/audio_device_dummy.h"
+#include "pc/peer_connection_factory.h"
+#include "rtc_base/event.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
+#include "src/room/room_manager.h"
+#include "src/rtc/video_track_source.h"
+#include "src/signal/signal_publish_manager.h"
+#include "tests/fixtures/local_room_server.h"
+#include "tests/unit/room/recording_client_listener.h"
+#include "tools/localroom/media/media_forwarder.h"
+#include "zvrtc/zv_listeners.h"
+
+namespace zelvo {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr int kFps = 30;
+
+class LocalRoomEnvironment : public ::testing::Environment {
+ public:
+  static LocalRoomEnvironment* instance;
+  void SetUp() override {
+    server = std::make_unique<test::LocalRoomServer>();
+    ASSERT_TRUE(server->started());
+    server->PointLibraryAtIt();
+    tone = ::testing::TempDir() + "publish_subscribe_tone.pcm";
+    std::ofstream file(tone, std::ios::binary);
+    for (int i = 0; i < 48000 * 2; ++i) {  // one second, stereo, 440 Hz
+      const int16_t sample = static_cast<int16_t>(
+          8000 * std::sin(2 * M_PI * 440 * (i / 2) / 48000.0));
+      file.write(reinterpret_cast<const char*>(&sample), sizeof(sample));
+    }
+  }
+  void TearDown() override { server.reset(); }
+  std::unique_ptr<test::LocalRoomServer> server;
+  std::string tone;
+};
+LocalRoomEnvironment* LocalRoomEnvironment::instance =
+    static_cast<LocalRoomEnvironment*>(
+        ::testing::AddGlobalTestEnvironment(new LocalRoomEnvironment()));
+
+localroom::SignalServer& Signal() {
+  return LocalRoomEnvironment::instance->server->signal();
+}
+
+// The client listener, with the subscriptions as lines too.
+class Listener : public test::RecordingListener {
+ public:
+  void OnSubscribed(const std::string& user_id,
+                    const std::list<ZVRemoteAudioTrack*>& audio,
+                    const std::list<ZVRemoteVideoTrack*>& video) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (ZVRemoteAudioTrack* track : audio)
+      subscribed_audio.push_back(track->GetTrackID());
+    for (ZVRemoteVideoTrack* track : video)
+      subscribed_video.push_back(track->GetTrackID());
+  }
+  std::mutex mutex_;
+  std::vector<std::string> subscribed_audio;
+  std::vector<std::string> subscribed_video;
+};
+
+class PublishResults : public ZVPublishResultCallback {
+ public:
+  void OnPublished() override { Add("published"); }
+  void OnPublishError(int code, const std::string& message) override {
+    Add("error " + std::to_string(code));
+  }
+  // The results once `n` came, or after `wait_ms`.
+  std::vector<std::string> Wait(size_t n, int wait_ms = 10000) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cond_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                   [&] { return results_.size() >= n; });
+    return results_;
+  }
+
+ private:
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    results_.push_back(line);
+    cond_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cond_;
+  std::vector<std::string> results_;
+};
+
+class VideoFrames : public ZVVideoFrameListener {
+ public:
+  void OnVideoFrame(const std::string&,
+                    const std::string&,
+                    const uint8_t*,
+                    int size,
+                    int width,
+                    int height,
+                    int) override {
+    const int64_t now = rtc::TimeMillis();
+    if (frames++ == 0)
+      first_ms = now;
+    last_ms = now;
+    this->width = width;
+    this->height = height;
+    this->size = size;
+  }
+  // Frames per second over what arrived so far.
+  double Rate() const {
+    return frames > 1 ? (frames - 1) * 1000.0 / (last_ms - first_ms + 1) : 0;
+  }
+  std::atomic<int> frames{0};
+  std::atomic<int64_t> first_ms{0};
+  std::atomic<int64_t> last_ms{0};
+  std::atomic<int> width{0};
+  std::atomic<int> height{0};
+  std::atomic<int> size{0};
+};
+
+class AudioFrames : public ZVAudioFrameListener {
+ public:
+  void OnAudioFrame(const std::string&,
+                    const std::string&,
+                    const void* pcm,
+                    int size_bytes,
+                    int bits,
+                    int sample_rate,
+                    int channels) override {
+    const int16_t* samples = static_cast<const int16_t*>(pcm);
+    for (int i = 0; i < size_bytes / 2; ++i) {
+      if (std::abs(samples[i]) > 1000)
+        ++loud;
+    }
+    this->sample_rate = sample_rate;
+    ++blocks;
+  }
+  std::atomic<int> loud{0};
+  std::atomic<int> blocks{0};
+  std::atomic<int> sample_rate{0};
+};
+
+// Feeds a moving picture into a local video source at 30 fps until stopped.
+class FrameFeeder {
+ public:
+  explicit FrameFeeder(rtc::scoped_refptr<VideoTrackSource> source)
+      : source_(source), thread_([this] { Run(); }) {}
+  ~FrameFeeder() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  void Run() {
+    for (int index = 0; !stop_; ++index) {
+      const int64_t now_us = rtc::TimeMicros();
+      int width, height, crop_width, crop_height, crop_x, crop_y;
+      if (source_->AdaptFrame("", kWidth, kHeight, now_us, &width, &height,
+                              &crop_width, &crop_height, &crop_x, &crop_y)) {
+        rtc::scoped_refptr<webrtc::I420Buffer> buffer =
+            webrtc::I420Buffer::Create(kWidth, kHeight);
+        webrtc::I420Buffer::SetBlack(buffer.get());
+        for (int y = 0; y < kHeight; ++y) {
+          uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
+          for (int x = 0; x < kWidth; ++x)
+            row[x] = static_cast<uint8_t>((x + 5 * index) ^ (y + index));
+        }
+        source_->OnVideoFrame(
+            "", webrtc::VideoFrame(buffer, webrtc::kVideoRotation_0, now_us));
+      }
+      // The capture clock of the feed.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFps));
+    }
+  }
+  rtc::scoped_refptr<VideoTrackSource> source_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+struct MediaClient {
+  explicit MediaClient(const std::string& user) : user(user) {
+    factory = webrtc::CreatePeerConnectionFactory(
+        nullptr, nullptr, nullptr,
+        webrtc::AudioDeviceDummy::Create(LocalRoomEnvironment::instance->tone,
+                                         ""),
+        webrtc::CreateBuiltinAudioEncoderFactory(),
+        webrtc::CreateBuiltinAudioDecoderFactory(),
+        webrtc::CreateBuiltinVideoEncoderFactory(),
+        webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
+    room = std::make_unique<RoomManager>(ZVRTCSetting());
+    room->CreatePeerConnectionObjects(factory);
+    room->SetClientEventListener(&listener);
+  }
+  ~MediaClient() {
+    room->Leave();
+    room.reset();
+  }
+  void Join(const std::string& room_name) {
+    room->Join(LocalRoomEnvironment::instance->server->service().MakeRoomToken(
+                   "app", room_name, user),
+               "");
+    ASSERT_TRUE(listener.WaitForLine("state 2")) << user;
+  }
+  // A camera-like track fed by the test; the store owns it once published.
+  ZVTrackInternal* Camera(const std::string& local_id, bool multi_stream) {
+    auto* track = new ZVTrackInternal(room.get());
+    ZVTrackInfo* info = track->GetTrackInfo();
+    info->local_id = local_id;
+    info->kind = "video";
+    info->multi_stream = multi_stream;
+    info->encode_bitrate_kbps = 1200;
+    rtc::scoped_refptr<VideoTrackSource> source =
+        VideoTrackSource::Create(false);
+    source->SetOutputFormat(kWidth, kHeight, kFps);
+    info->video_source = source;
+    info->video_track = factory->CreateVideoTrack(local_id, source.get());
+    sources.push_back(source);
+    return track;
+  }
+  // A microphone-like track: the audio device plays the test's tone.
+  ZVTrackInternal* Microphone(const std::string& local_id) {
+    auto* track = new ZVTrackInternal(room.get());
+    ZVTrackInfo* info = track->GetTrackInfo();
+    info->local_id = local_id;
+    info->kind = "audio";
+    info->audio_bitrate_kbps = 32;
+    info->audio_source = factory->CreateAudioSource(cricket::AudioOptions());
+    info->audio_track =
+        factory->CreateAudioTrack(local_id, info->audio_source.get());
+    return track;
+  }
+  // The remote record of `track_id`, once the room announced it.
+  std::shared_ptr<ZVTrackInternal> WaitRemote(const std::string& kind) {
+    for (int i = 0; i < 1000; ++i) {
+      for (const auto& entry : room->GetTrackRecords(kRemoteRecords)) {
+        if (entry.second->GetTrackInfo()->kind == kind)
+          return entry.second;
+      }
+      rtc::Event().Wait(10);
+    }
+    return nullptr;
+  }
+
+  std::string user;
+  Listener listener;
+  rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory;
+  std::unique_ptr<RoomManager> room;
+  std::vector<rtc::scoped_refptr<VideoTrackSource>> sources;
+};
+
+template <typename Condition>
+bool WaitUntil(Condition condition, int wait_ms = 10000) {
+  for (int i = 0; i < wait_ms / 10; ++i) {
+    if (condition())
+      return true;
+    rtc::Event().Wait(10);
+  }
+  return condition();
+}
+
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir)
+    return -1;
+  while (dirent* entry = readdir(dir)) {
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name +
+                       "/comm");
+    std::string thread;
+    if (std::getline(comm, thread) && thread == name)
+      ++count;
+  }
+  closedir(dir);
+  return count;
+}
+
+// One publisher, one subscriber: each published track answers once, the
+// subscriber decodes frames of the published size and rate and audible PCM,
+// statistics fill on both sides, mute reaches the subscriber, and unpublish
+// reaches it too.
+TEST(PublishSubscribeTest, TracksTravelThroughTheRoom) {
+  // Outlive the clients, whose threads call them.
+  VideoFrames frames;
+  AudioFrames pcm;
+  PublishResults camera_result, microphone_result;
+  MediaClient alice("alice");
+  MediaClient bob("bob");
+  alice.Join("media-room");
+  bob.room->SetAutoSubscribe(false);
+  bob.Join("media-room");
+
+  ZVTrackInternal* camera = alice.Camera("cam", false);
+  ZVTrackInternal* microphone = alice.Microphone("mic");
+  FrameFeeder feeder(alice.sources.back());
+  alice.room->Publish({camera}, &camera_result);
+  EXPECT_EQ(std::vector<std::string>{"published"}, camera_result.Wait(1));
+  alice.room->Publish({microphone}, &microphone_result);
+  EXPECT_EQ(std::vector<std::string>{"published"}, microphone_result.Wait(1));
+  const std::string camera_id = camera->GetTrackInfo()->track_id;
+  ASSERT_FALSE(camera_id.empty());
+
+  std::shared_ptr<ZVTrackInternal> remote_video = bob.WaitRemote("video");
+  std::shared_ptr<ZVTrackInternal> remote_audio = bob.WaitRemote("audio");
+  ASSERT_TRUE(remote_video && remote_audio);
+  EXPECT_EQ(camera_id, remote_video->GetTrackInfo()->track_id);
+  remote_video->GetTrackInfo()->video_frame_listener = &frames;
+  remote_audio->GetTrackInfo()->audio_frame_listener = &pcm;
+  bob.room->Subscribe({remote_video.get(), remote_audio.get()});
+
+  ASSERT_TRUE(WaitUntil([&] { return frames.frames >= 60; }, 20000))
+      << frames.frames;
+  EXPECT_EQ(kWidth, frames.width);
+  EXPECT_EQ(kHeight, frames.height);
+  EXPECT_EQ(kWidth * kHeight * 3 / 2, frames.size);
+  EXPECT_NEAR(kFps, frames.Rate(), 8);
+  ASSERT_TRUE(WaitUntil([&] { return pcm.loud >= 48000; }))
+      << pcm.blocks << " blocks, " << pcm.loud << " loud samples, sink "
+      << (remote_audio->GetTrackInfo()->audio_sink != nullptr) << " bytes "
+      << remote_audio->GetTrackInfo()->stats.bytes_received << " sent "
+      << microphone->GetTrackInfo()->stats.bytes_sent << " ssrcs "
+      << microphone->GetTrackInfo()->ssrcs.size() << " connected "
+      << microphone->GetTrackInfo()->connected << " id "
+      << microphone->GetTrackInfo()->track_id << " remote "
+      << remote_audio->GetTrackInfo()->track_id;
+  EXPECT_EQ(48000, pcm.sample_rate);
+  {
+    std::lock_guard<std::mutex> lock(bob.listener.mutex_);
+    EXPECT_EQ(std::vector<std::string>{camera_id},
+              bob.listener.subscribed_video);
+    EXPECT_EQ(1u, bob.listener.subscribed_audio.size());
+  }
+
+  // Statistics on both sides, and a grade for the publisher's uplink.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(camera->shared_fields_mutex());
+    const ZVTrackStatistics& stats = camera->GetTrackInfo()->stats;
+    return stats.bitrate_bps > 0 && stats.uplink_grade > 0 &&
+           stats.video.frame_rate > 0;
+  }));
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(remote_video->shared_fields_mutex());
+    const ZVTrackStatistics& stats = remote_video->GetTrackInfo()->stats;
+    return stats.bitrate_bps > 0 && stats.video.width == kWidth;
+  }));
+  EXPECT_GT(
+      bob.room->GetRemoteAudioTrack(remote_audio->GetTrackInfo()->track_id)
+          ->GetVolumeLevel(),
+      0.0f);
+
+  // Mute reaches the subscriber's record.
+  alice.room->SendMuteSignal(camera_id, true);
+  EXPECT_TRUE(WaitUntil([&] { return remote_video->GetTrackInfo()->muted; }));
+
+  // Unpublish: the subscriber hears of it.
+  alice.room->UnPublish({camera});
+  EXPECT_TRUE(bob.listener.WaitForLine("unpublished alice " + camera_id));
+}
+
+// The server withholds the connected report: the publish answers 21008.
+TEST(PublishSubscribeTest, MissingConnectedReportTimesOut) {
+  PublishResults result;
+  MediaClient carol("carol");
+  carol.Join("timeout-room");
+  Signal().SetAnswerDelay("on-pubpc-connected", -1);
+  carol.room->Publish({carol.Microphone("mic")}, &result);
+  EXPECT_EQ(std::vector<std::string>{"error 21008"}, result.Wait(1, 15000));
+  Signal().SetAnswerDelay("on-pubpc-connected", 0);
+}
+
+// A Leave while a publish is under way ends every manager thread.
+TEST(PublishSubscribeTest, LeaveDuringAPublishLeavesNothingRunning) {
+  PublishResults result;
+  {
+    MediaClient dave("dave");
+    dave.Join("leave-room");
+    dave.room->Publish({dave.Microphone("mic")}, &result);
+    ASSERT_TRUE(Signal().WaitForCommand("pubpc", "dave", 5000));
+    dave.room->Leave();
+    EXPECT_EQ(0, ThreadsNamed("signal-publish"));
+    EXPECT_EQ(0, ThreadsNamed("signal-subscrib"));  // comm keeps 15 bytes
+  }
+  EXPECT_EQ(0, ThreadsNamed("signal-publish"));
+}
+
+// A publishing connection whose server side goes is rebuilt and its tracks
+// published again; a restart request from the server restarts ICE.
+TEST(PublishSubscribeTest, RebuildAfterADroppedConnectionAndIceRestart) {
+  PublishResults result;
+  MediaClient erin("erin");
+  erin.Join("rebuild-room");
+  ZVTrackInternal* microphone = erin.Microphone("mic");
+  erin.room->Publish({microphone}, &result);
+  ASSERT_EQ(std::vector<std::string>{"published"}, result.Wait(1));
+  const std::string first_pc = Signal().PublishPcOf("erin");
+  ASSERT_FALSE(first_pc.empty());
+
+  const size_t before = Signal().received().size();
+  ASSERT_TRUE(Signal().AskPcRestart(first_pc));
+  EXPECT_TRUE(
+      Signal().WaitForCommand("pubpc-restart", "erin", 5000, nullptr, before));
+
+  ASSERT_TRUE(Signal().DropPc(first_pc));
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string pc = Signal().PublishPcOf("erin");
+    return !pc.empty() && pc != first_pc;
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return microphone->GetTrackInfo()->connected; }));
+}
+
+// A three-profile camera: three layers reach the server, and the subscriber
+// is switched between them; the frames it decodes follow the layer.
+TEST(PublishSubscribeTest, ThreeProfileTrackSwitchedBetweenProfiles) {
+  VideoFrames frames;
+  PublishResults result;
+  MediaClient frank("frank");
+  MediaClient grace("grace");
+  frank.Join("simulcast-room");
+  grace.room->SetAutoSubscribe(false);
+  grace.Join("simulcast-room");
+  ZVTrackInternal* camera = frank.Camera("cam", true);
+  FrameFeeder feeder(frank.sources.back());
+  frank.room->Publish({camera}, &result);
+  ASSERT_EQ(std::vector<std::string>{"published"}, result.Wait(1));
+  const std::string track_id = camera->GetTrackInfo()->track_id;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Signal().forwarder()->LayerCount(track_id) == 3; }));
+  EXPECT_EQ(3u, camera->GetTrackInfo()->ssrcs.size());
+
+  std::shared_ptr<ZVTrackInternal> remote = grace.WaitRemote("video");
+  ASSERT_TRUE(remote);
+  remote->GetTrackInfo()->video_frame_listener = &frames;
+  grace.room->Subscribe({remote.get()});
+  ASSERT_TRUE(
+      WaitUntil([&] { return !Signal().SubscribePcOf("grace").empty(); }));
+  const std::string leg = Signal().SubscribePcOf("grace");
+  // Low, medium, low again: each switch lands on the asked layer, and the
+  // decoded frames follow it. At 640x360 the kit's simulcast sends two
+  // layers: half the size and the whole.
+  const std::pair<int, int> steps[] = {{kProfileLow, kWidth / 2},
+                                       {kProfileMedium, kWidth},
+                                       {kProfileLow, kWidth / 2}};
+  for (const auto& step : steps) {
+    grace.room->SetSubscribeProfile(remote->GetTrackInfo(), step.first);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Signal().forwarder()->ForwardedLayer(leg, track_id) == step.first;
+    })) << step.first;
+    EXPECT_TRUE(WaitUntil([&] { return frames.width == step.second; }))
+        << step.first << " " << frames.width;
+  }
+  // The sender's statistics carry the layers it sends, by SSRC.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(camera->shared_fields_mutex());
+    const ZVTrackInfo* info = camera->GetTrackInfo();
+    return info->layer_stats.size() == 2 &&
+           info->layer_stats[0].bitrate_bps > 0 &&
+           info->layer_stats[1].bitrate_bps > 0;
+  }));
+}
+
+// Loss on the publisher's leg shows in its uplink loss and grade.
+TEST(PublishSubscribeTest, LossyLegGradesTheUplinkPoor) {
+  PublishResults result;
+  MediaClient heidi("heidi");
+  heidi.Join("lossy-room");
+  ZVTrackInternal* camera = heidi.Camera("cam", false);
+  FrameFeeder feeder(heidi.sources.back());
+  heidi.room->Publish({camera}, &result);
+  ASSERT_EQ(std::vector<std::string>{"published"}, result.Wait(1));
+  localroom::LossPlan plan;
+  plan.share = 0.3;
+  ASSERT_TRUE(
+      Signal().forwarder()->SetLoss(Signal().PublishPcOf("heidi"), plan));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        std::lock_guard<std::mutex> lock(camera->shared_fields_mutex());
+        const ZVTrackStatistics& stats = camera->GetTrackInfo()->stats;
+        return stats.send_loss_rate > 9 && stats.uplink_grade == 4;
+      },
+      15000));
+}
+
+}  // namespace
+}  // namespace zelvo
