@@ -271,6 +271,19 @@ void SignalManager::CloseServerSide() {
     session_->CloseSubscribePC(pc_id, this);
 }
 
+bool SignalManager::WaitForConnected(int timeout_ms) {
+  const int64_t deadline = rtc::TimeMillis() + timeout_ms;
+  // The gate only wakes the wait; the flags decide, so a set that came
+  // early (or is left from an earlier request) costs one more look.
+  while (!pc_connected_ && !leaving_) {
+    const int64_t remaining = deadline - rtc::TimeMillis();
+    if (remaining <= 0)
+      break;
+    event1_.Wait(static_cast<int>(remaining));
+  }
+  return pc_connected_;
+}
+
 void SignalManager::ForgetConnection() {
   SetPCId("");
   if (peer_connection_)

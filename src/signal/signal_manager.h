@@ -117,6 +117,9 @@ class SignalManager : public ISignalInterface::SignalListener,
   // Closing: nothing more is reported, the gates open, and the server side
   // is closed.
   void CloseServerSide();
+  // Waits up to `timeout_ms` for the server's connected report or leaving;
+  // true when connected. A report that came before the wait is not missed.
+  bool WaitForConnected(int timeout_ms);
   // The rebuild's first step: the connection and its id are forgotten.
   void ForgetConnection();
   // The statistics tick: a report is asked for unless leaving, then the tick

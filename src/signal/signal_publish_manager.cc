@@ -597,10 +597,7 @@ void SignalPublishManager::HandleAutoReconnect(int reason) {
 }
 
 void SignalPublishManager::ConnectWait() {
-  if (!pc_connected_ && !leaving_) {
-    event1_.Reset();
-    event1_.Wait(kGateWaitMs);
-  }
+  WaitForConnected(kGateWaitMs);
   if (leaving_)
     return;
   if (pc_connected_) {

@@ -580,10 +580,7 @@ bool SignalSubscribeManager::HasRemoteTrack(const std::string& track_id) {
 }
 
 void SignalSubscribeManager::ConnectWait() {
-  if (!pc_connected_ && !leaving_) {
-    event1_.Reset();
-    event1_.Wait(kGateWaitMs);
-  }
+  WaitForConnected(kGateWaitMs);
   if (!result_pending_.exchange(false))
     return;
   if (!pc_connected_ || !client_listener_ || leaving_)

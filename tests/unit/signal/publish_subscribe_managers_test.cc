@@ -196,8 +196,8 @@ TEST_F(PublishManagerTest, ReplyAndConnectedGiveOneResultInEitherOrder) {
     ResultRecorder results;
     track_->GetTrackInfo()->result_reported = false;
     manager_->SetPCId("");
-    manager_->Publish({track_.get()}, 0, &results);
     const size_t command = session_.CommandCount();
+    manager_->Publish({track_.get()}, 0, &results);
     ASSERT_EQ("pubpc:1", session_.WaitCommand(command));
     if (connected_first)
       manager_->OnPublishPCConnectedResponse("pc1");
