@@ -2,14 +2,15 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 #include "libyuv/convert.h"
@@ -23,7 +24,12 @@ constexpr char kLogPrefix[] = "zelvo::ExternalHwEncoder ";
 // FFmpeg's lambda per quantiser step (FF_QP2LAMBDA).
 constexpr int kLambdaPerQp = 118;
 
-std::atomic<int> g_chosen_encoder_type{0};
+constexpr char kVaapiEncoder[] = "h264_vaapi";
+
+// The hardware encoder enabled at the last engine start-up.
+std::mutex g_chosen_mutex;
+int g_chosen_encoder_type = 0;
+std::string g_chosen_encoder_name;
 
 const AVCodec* FindEncoder(const std::string& name) {
   return avcodec_find_encoder_by_name(name.c_str());
@@ -51,12 +57,29 @@ const char* ExternalHwEncoder::CodecNameOf(int encoder_type) {
   }
 }
 
-bool ExternalHwEncoder::IsSupportCurrentEncoder(int encoder_type) {
+std::vector<std::string> ExternalHwEncoder::CandidatesOf(int encoder_type) {
+  std::vector<std::string> names;
   const char* name = CodecNameOf(encoder_type);
-  if (name == nullptr) {
-    RTC_LOG(LS_ERROR) << kLogPrefix << "unrecognized hardware encoder";
-    return false;
+  if (name == nullptr)
+    return names;
+  names.push_back(name);
+  // Intel's encoder is also reached through VA-API, where a render node
+  // exists.
+  if (encoder_type == EncodeH264QSV && !RenderNode().empty())
+    names.push_back(kVaapiEncoder);
+  return names;
+}
+
+std::string ExternalHwEncoder::RenderNode() {
+  for (int minor = 128; minor < 136; ++minor) {
+    const std::string node = "/dev/dri/renderD" + std::to_string(minor);
+    if (access(node.c_str(), R_OK | W_OK) == 0)
+      return node;
   }
+  return std::string();
+}
+
+bool ExternalHwEncoder::Opens(const std::string& name) {
   const AVCodec* codec = FindEncoder(name);
   if (codec == nullptr) {
     RTC_LOG(LS_ERROR) << kLogPrefix << "hardware codec not found";
@@ -73,8 +96,14 @@ bool ExternalHwEncoder::IsSupportCurrentEncoder(int encoder_type) {
   context->time_base = AVRational{1, 30};
   context->pix_fmt =
       codec->pix_fmts != nullptr ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-  const int result = avcodec_open2(context, codec, nullptr);
+  AVBufferRef* device = nullptr;
+  int result = 0;
+  if (context->pix_fmt == AV_PIX_FMT_VAAPI)
+    result = AttachVaapiFrames(context, &device);
+  if (result >= 0)
+    result = avcodec_open2(context, codec, nullptr);
   avcodec_free_context(&context);
+  av_buffer_unref(&device);
   if (result < 0) {
     RTC_LOG(LS_ERROR) << kLogPrefix << "Could not open codec:" << result;
     return false;
@@ -82,12 +111,61 @@ bool ExternalHwEncoder::IsSupportCurrentEncoder(int encoder_type) {
   return true;
 }
 
-void ExternalHwEncoder::SetChosenEncoderType(int encoder_type) {
-  g_chosen_encoder_type.store(encoder_type);
+std::string ExternalHwEncoder::FirstOpenableEncoder(int encoder_type) {
+  const std::vector<std::string> names = CandidatesOf(encoder_type);
+  if (names.empty())
+    RTC_LOG(LS_ERROR) << kLogPrefix << "unrecognized hardware encoder";
+  for (const std::string& name : names) {
+    if (Opens(name))
+      return name;
+  }
+  return std::string();
+}
+
+bool ExternalHwEncoder::IsSupportCurrentEncoder(int encoder_type) {
+  return !FirstOpenableEncoder(encoder_type).empty();
+}
+
+int ExternalHwEncoder::AttachVaapiFrames(AVCodecContext* context,
+                                         AVBufferRef** device) {
+  const std::string node = RenderNode();
+  int result =
+      av_hwdevice_ctx_create(device, AV_HWDEVICE_TYPE_VAAPI,
+                             node.empty() ? nullptr : node.c_str(), nullptr, 0);
+  if (result < 0)
+    return result;
+  AVBufferRef* frames = av_hwframe_ctx_alloc(*device);
+  if (frames == nullptr)
+    return AVERROR(ENOMEM);
+  AVHWFramesContext* frames_context =
+      reinterpret_cast<AVHWFramesContext*>(frames->data);
+  frames_context->format = AV_PIX_FMT_VAAPI;
+  frames_context->sw_format = AV_PIX_FMT_NV12;
+  frames_context->width = context->width;
+  frames_context->height = context->height;
+  frames_context->initial_pool_size = 20;
+  result = av_hwframe_ctx_init(frames);
+  if (result >= 0)
+    context->hw_frames_ctx = av_buffer_ref(frames);
+  av_buffer_unref(&frames);
+  return result;
+}
+
+void ExternalHwEncoder::SetChosenEncoder(int encoder_type,
+                                         const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_chosen_mutex);
+  g_chosen_encoder_type = encoder_type;
+  g_chosen_encoder_name = name;
 }
 
 int ExternalHwEncoder::ChosenEncoderType() {
-  return g_chosen_encoder_type.load();
+  std::lock_guard<std::mutex> lock(g_chosen_mutex);
+  return g_chosen_encoder_type;
+}
+
+std::string ExternalHwEncoder::ChosenEncoderName() {
+  std::lock_guard<std::mutex> lock(g_chosen_mutex);
+  return g_chosen_encoder_name;
 }
 
 int ExternalHwEncoder::InitEncoder(const webrtc::VideoCodec& settings) {
@@ -97,12 +175,11 @@ int ExternalHwEncoder::InitEncoder(const webrtc::VideoCodec& settings) {
     bitrate_floor_bps_ = static_cast<int>(settings.minBitrate) * 1000;
   std::string name = codec_name_;
   if (name.empty()) {
-    const char* chosen = CodecNameOf(ChosenEncoderType());
-    if (chosen == nullptr) {
+    name = ChosenEncoderName();
+    if (name.empty()) {
       RTC_LOG(LS_ERROR) << kLogPrefix << "hwardware codec not support";
       return -1;
     }
-    name = chosen;
   }
   codec_ = FindEncoder(name);
   if (codec_ == nullptr) {
@@ -131,6 +208,17 @@ int ExternalHwEncoder::InitEncoder(const webrtc::VideoCodec& settings) {
   context_->max_b_frames = 0;
   context_->pix_fmt =
       codec_->pix_fmts != nullptr ? codec_->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+  // Pictures are staged in memory in this format; a VA-API encoder takes
+  // them uploaded into its surfaces.
+  sw_format_ = context_->pix_fmt;
+  if (context_->pix_fmt == AV_PIX_FMT_VAAPI) {
+    sw_format_ = AV_PIX_FMT_NV12;
+    if (AttachVaapiFrames(context_, &hw_device_) < 0) {
+      RTC_LOG(LS_ERROR) << kLogPrefix << "could not open the render node";
+      ReleaseLocked();
+      return -1;
+    }
+  }
   context_->thread_count = 1;
   context_->bit_rate = static_cast<int64_t>(settings.startBitrate) * 1000;
   context_->rc_max_rate = static_cast<int64_t>(settings.maxBitrate) * 1000;
@@ -157,11 +245,11 @@ int ExternalHwEncoder::InitEncoder(const webrtc::VideoCodec& settings) {
     ReleaseLocked();
     return -1;
   }
-  frame_->format = context_->pix_fmt;
+  frame_->format = sw_format_;
   frame_->width = width_;
   frame_->height = height_;
-  needed_size_ = static_cast<size_t>(
-      av_image_get_buffer_size(context_->pix_fmt, width_, height_, 1));
+  needed_size_ = static_cast<size_t>(av_image_get_buffer_size(
+      static_cast<AVPixelFormat>(sw_format_), width_, height_, 1));
   staging_.assign(needed_size_, 0);
   image_buffer_.assign(static_cast<size_t>(width_) * height_ * 3 / 2, 0);
   image_ = webrtc::EncodedImage(image_buffer_.data(), 0, image_buffer_.size());
@@ -181,7 +269,7 @@ bool ExternalHwEncoder::FillStaging(const webrtc::VideoFrame& frame) {
   uint8_t* y = staging_.data();
   const int chroma_width = (width_ + 1) / 2;
   const int chroma_height = (height_ + 1) / 2;
-  if (context_->pix_fmt == AV_PIX_FMT_YUV420P) {
+  if (sw_format_ == AV_PIX_FMT_YUV420P) {
     // Planes read with their own strides into one tight block.
     uint8_t* u = y + width_ * height_;
     uint8_t* v = u + chroma_width * chroma_height;
@@ -221,9 +309,9 @@ int ExternalHwEncoder::Encode(const webrtc::VideoFrame& frame,
     staging_.assign(needed_size_, 0);
   if (!FillStaging(frame))
     return kFailed;
-  const int filled =
-      av_image_fill_arrays(frame_->data, frame_->linesize, staging_.data(),
-                           context_->pix_fmt, width_, height_, 1);
+  const int filled = av_image_fill_arrays(
+      frame_->data, frame_->linesize, staging_.data(),
+      static_cast<AVPixelFormat>(sw_format_), width_, height_, 1);
   if (filled < 0 || static_cast<size_t>(filled) != needed_size_) {
     RTC_LOG(LS_ERROR) << kLogPrefix
                       << "av_image_fill_arrays failed, data size:" << filled
@@ -238,7 +326,7 @@ int ExternalHwEncoder::Encode(const webrtc::VideoFrame& frame,
   while (in_flight_.size() > 64)
     in_flight_.pop_front();
 
-  int result = avcodec_send_frame(context_, frame_);
+  int result = SendFrame();
   if (result != 0) {
     RTC_LOG(LS_ERROR) << kLogPrefix
                       << "h264 encoder: avcodec_send_frame failed, ret:"
@@ -272,6 +360,24 @@ int ExternalHwEncoder::Encode(const webrtc::VideoFrame& frame,
       return kFailed;
     delivered = true;
   }
+}
+
+int ExternalHwEncoder::SendFrame() {
+  if (context_->hw_frames_ctx == nullptr)
+    return avcodec_send_frame(context_, frame_);
+  AVFrame* surface = av_frame_alloc();
+  if (surface == nullptr)
+    return AVERROR(ENOMEM);
+  int result = av_hwframe_get_buffer(context_->hw_frames_ctx, surface, 0);
+  if (result >= 0)
+    result = av_hwframe_transfer_data(surface, frame_, 0);
+  if (result >= 0) {
+    surface->pts = frame_->pts;
+    surface->pict_type = frame_->pict_type;
+    result = avcodec_send_frame(context_, surface);
+  }
+  av_frame_free(&surface);
+  return result;
 }
 
 int ExternalHwEncoder::DeliverPacket(const AVPacket& packet,
@@ -387,6 +493,7 @@ void ExternalHwEncoder::ReleaseLocked() {
     avcodec_free_context(&context_);
   if (frame_ != nullptr)
     av_frame_free(&frame_);
+  av_buffer_unref(&hw_device_);
   codec_ = nullptr;
   staging_.clear();
   staging_.shrink_to_fit();

@@ -16,6 +16,7 @@
 #include "api/video_codecs/video_codec.h"
 #include "modules/video_coding/include/video_codec_interface.h"
 
+struct AVBufferRef;
 struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
@@ -23,9 +24,10 @@ struct AVPacket;
 
 namespace zelvo {
 
-// Drives one FFmpeg H.264 encoder: "h264_qsv" for EncodeH264QSV,
-// "h264_nvenc" for EncodeH264NVENC (FFmpeg loads the vendor runtime; without
-// it the encoder does not open), or any encoder named at construction. Every
+// Drives one FFmpeg H.264 encoder: "h264_qsv" (or "h264_vaapi" on a render
+// node) for EncodeH264QSV, "h264_nvenc" for EncodeH264NVENC (FFmpeg loads the
+// vendor runtime; without it the encoder does not open), or any encoder
+// named at construction. Every
 // packet an encode call yields is delivered, split at its start codes into
 // NAL units, with the times of the frame it was made from.
 //
@@ -51,11 +53,19 @@ class ExternalHwEncoder {
 
   // "h264_qsv", "h264_nvenc", or null for any other type.
   static const char* CodecNameOf(int encoder_type);
-  // Whether FFmpeg opens the type's encoder at 1920 x 1080.
+  // The encoders that may serve a type, in the order they are tried:
+  // "h264_qsv" and then, where a render node exists, "h264_vaapi" for
+  // EncodeH264QSV; "h264_nvenc" for EncodeH264NVENC.
+  static std::vector<std::string> CandidatesOf(int encoder_type);
+  // The first of them that FFmpeg opens at 1920 x 1080, or "".
+  static std::string FirstOpenableEncoder(int encoder_type);
   static bool IsSupportCurrentEncoder(int encoder_type);
-  // The hardware type in use for new encoders (0: none chosen).
-  static void SetChosenEncoderType(int encoder_type);
+  // The first readable and writable DRM render node, or "".
+  static std::string RenderNode();
+  // The hardware encoder in use for new encoders (type 0, "": none).
+  static void SetChosenEncoder(int encoder_type, const std::string& name);
   static int ChosenEncoderType();
+  static std::string ChosenEncoderName();
 
   // 0, or -1 when the encoder cannot be opened.
   int InitEncoder(const webrtc::VideoCodec& settings);
@@ -82,6 +92,10 @@ class ExternalHwEncoder {
     webrtc::VideoRotation rotation = webrtc::kVideoRotation_0;
   };
 
+  static bool Opens(const std::string& name);
+  // Gives `context` VA-API surfaces of its size on the render node.
+  static int AttachVaapiFrames(AVCodecContext* context, AVBufferRef** device);
+  int SendFrame();
   void ReleaseLocked();
   bool FillStaging(const webrtc::VideoFrame& frame);
   int DeliverPacket(const AVPacket& packet, const PacketCallback& deliver);
@@ -93,6 +107,8 @@ class ExternalHwEncoder {
   AVFrame* frame_ = nullptr;
   std::vector<uint8_t> staging_;
   size_t needed_size_ = 0;
+  AVBufferRef* hw_device_ = nullptr;
+  int sw_format_ = -1;  // AVPixelFormat of the staged picture.
   int width_ = 0;
   int height_ = 0;
   int bitrate_floor_bps_ = kInitialBitrateFloorBps;

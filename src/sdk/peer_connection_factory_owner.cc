@@ -124,8 +124,10 @@ std::unique_ptr<webrtc::VideoEncoderFactory> ChooseVideoEncoderFactory(
     int encoder_type) {
   if (encoder_type == EncodeOpenH264)
     return webrtc::CreateBuiltinVideoEncoderFactory();
-  if (ExternalHwEncoder::IsSupportCurrentEncoder(encoder_type)) {
-    ExternalHwEncoder::SetChosenEncoderType(encoder_type);
+  const std::string encoder =
+      ExternalHwEncoder::FirstOpenableEncoder(encoder_type);
+  if (!encoder.empty()) {
+    ExternalHwEncoder::SetChosenEncoder(encoder_type, encoder);
     RTC_LOG(LS_INFO) << "zelvo::PeerConnectionFactoryOwner"
                      << " Enable Hardware Encoder!";
     return std::make_unique<ExternalVideoEncoderFactory>();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "api/video/i420_buffer.h"
@@ -83,9 +84,21 @@ TEST(ExternalHwEncoderTest, HardwareEncodersDoNotOpenWithoutTheirRuntime) {
   EXPECT_FALSE(
       ExternalHwEncoder::IsSupportCurrentEncoder(EncodeH264MobileHwCodec));
   EXPECT_FALSE(ExternalHwEncoder::IsSupportCurrentEncoder(0));
+  EXPECT_EQ("", ExternalHwEncoder::FirstOpenableEncoder(EncodeH264QSV));
   // Without a chosen type an encoder has nothing to open.
   ExternalHwEncoder encoder;
   EXPECT_EQ(-1, encoder.InitEncoder(Settings()));
+}
+
+TEST(ExternalHwEncoderTest, EachTypeNamesItsEncoders) {
+  std::vector<std::string> intel = {"h264_qsv"};
+  if (!ExternalHwEncoder::RenderNode().empty())
+    intel.push_back("h264_vaapi");
+  EXPECT_EQ(intel, ExternalHwEncoder::CandidatesOf(EncodeH264QSV));
+  EXPECT_EQ(std::vector<std::string>{"h264_nvenc"},
+            ExternalHwEncoder::CandidatesOf(EncodeH264NVENC));
+  EXPECT_TRUE(ExternalHwEncoder::CandidatesOf(EncodeH264MobileHwCodec).empty());
+  EXPECT_TRUE(ExternalHwEncoder::CandidatesOf(EncodeOpenH264).empty());
 }
 
 TEST(ExternalHwEncoderTest, SplitsAnnexBAtEveryStartCode) {
