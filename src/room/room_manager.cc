@@ -13,6 +13,8 @@
 #include "src/rtc/peer_connection_manager.h"
 #include "src/rtc/peer_connection_publish.h"
 #include "src/rtc/peer_connection_subscribe.h"
+#include "src/sdk/media_factory_interface.h"
+#include "src/sdk/platform_internal.h"
 #include "src/signal/signal_node.h"
 #include "src/signal/signal_publish_manager.h"
 #include "src/signal/signal_subscribe_manager.h"
@@ -78,6 +80,7 @@ RoomManager::~RoomManager() {
   capability_connection_.reset();
   publish_connection_.reset();
   subscribe_connection_.reset();
+  media_factory_.reset();
   pc_factory_ = nullptr;
   if (signal_session_) {
     signal_session_->SetListener(nullptr);
@@ -130,6 +133,12 @@ void RoomManager::CreatePeerConnectionObjects(
   subscribe_connection_ =
       std::make_shared<PeerConnectionSubscribe>(factory, this);
   subscribe_connection_->SetTransportPolicy(setting_.transport_policy);
+  media_factory_ = CreateMediaFactory();
+}
+
+std::shared_ptr<MediaFactoryInterface> RoomManager::GetMediaFactory() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return media_factory_;
 }
 
 void RoomManager::SetClientConfig(ZVRTCClientConfig config) {

@@ -24,6 +24,7 @@
 
 namespace zelvo {
 
+class MediaFactoryInterface;
 class PeerConnectionManager;
 class PeerConnectionPublish;
 class PeerConnectionSubscribe;
@@ -72,6 +73,9 @@ class RoomManager : public ISignalInterface::SignalListener,
   ZVConnectionState GetConnectionState() const { return connection_state_; }
   rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface>
   GetPeerConnectionFactory();
+  // The platform's capturers and renderers; empty before
+  // CreatePeerConnectionObjects.
+  std::shared_ptr<MediaFactoryInterface> GetMediaFactory();
   std::string user_id();
 
   void Join(const std::string& room_token, const std::string& user_data);
@@ -324,6 +328,7 @@ class RoomManager : public ISignalInterface::SignalListener,
 
   std::shared_ptr<PeerConnectionManager> capability_connection_;
   std::shared_ptr<PeerConnectionPublish> publish_connection_;
+  std::shared_ptr<MediaFactoryInterface> media_factory_;  // Guarded by mutex_.
   std::shared_ptr<PeerConnectionSubscribe> subscribe_connection_;
   // Guarded by `mutex_`.
   std::shared_ptr<SignalPublishManager> publish_manager_;

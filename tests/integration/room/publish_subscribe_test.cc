@@ -367,6 +367,11 @@ TEST(PublishSubscribeTest, TracksTravelThroughTheRoom) {
           ->GetVolumeLevel(),
       0.0f);
 
+  // A custom message reaches the other user.
+  alice.room->SendCustomMessage({"bob"}, "m1", "hello");
+  EXPECT_TRUE(bob.listener.WaitForLine("message alice hello"));
+  EXPECT_TRUE(alice.room->GetMediaFactory());
+
   // Mute reaches the subscriber's record.
   alice.room->SendMuteSignal(camera_id, true);
   EXPECT_TRUE(WaitUntil([&] { return remote_video->GetTrackInfo()->muted; }));

@@ -721,6 +721,7 @@ TEST_F(RoomManagerTest, RefusedPublishesAnswerThroughTheCallback) {
             results.lines);
   EXPECT_TRUE(room_->IsTrackRecordsEmpty(kLocalRecords));
   EXPECT_FALSE(room_->subscribe_manager_for_testing());
+  EXPECT_FALSE(room_->GetMediaFactory());  // no peer-connection objects yet
   delete track;
 
   // A quality listener makes the publish manager; a second call keeps it.
