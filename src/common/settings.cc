@@ -10,6 +10,9 @@ namespace {
 constexpr char kLocalRoomServer[] = "127.0.0.1:8443";
 // The demo application id that the local room server knows.
 constexpr char kDefaultAppId[] = "zvdemoapp";
+// The user id whose room tokens the application server issues on its
+// administrator path.
+constexpr char kDefaultAdminUserId[] = "zvadmin";
 
 std::string EnvOr(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
@@ -37,6 +40,7 @@ Settings Settings::FromEnvironment(const char* resolv_conf) {
   settings.dns_server = EnvOr("ZVRTC_DNS_SERVER", FirstNameserver(resolv_conf));
   settings.ca_file = EnvOr("ZVRTC_CA_FILE", "");
   settings.app_id = EnvOr("ZVRTC_APP_ID", kDefaultAppId);
+  settings.admin_user_id = EnvOr("ZVRTC_ADMIN_USER_ID", kDefaultAdminUserId);
   return settings;
 }
 

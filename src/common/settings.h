@@ -13,6 +13,7 @@ struct Settings {
   std::string dns_server;    // ZVRTC_DNS_SERVER, ip[:port]
   std::string ca_file;       // ZVRTC_CA_FILE, extra trusted CA (PEM)
   std::string app_id;        // ZVRTC_APP_ID, default application id
+  std::string admin_user_id;  // ZVRTC_ADMIN_USER_ID, application server admin
 
   static const Settings& Get();
   // Reads the settings from the environment now; `resolv_conf` supplies the

@@ -116,12 +116,12 @@ std::string RoomServiceClient::RelayTokenPath(const std::string& app_id,
                      "/relay/token?user=", user_id, room_token);
 }
 
-RoomServiceClient::Answer RoomServiceClient::Get(
-    const std::string& path) const {
+RoomServiceClient::Answer RoomServiceClient::Get(const std::string& path,
+                                                int connect_timeout_s) const {
   Answer answer;
   httplib::SSLClient client(host_, port_);
   TlsTrustStore::Configure(&client, ca_file_);
-  client.set_connection_timeout(kTimeoutSeconds);
+  client.set_connection_timeout(connect_timeout_s);
   client.set_read_timeout(kTimeoutSeconds);
   client.set_write_timeout(kTimeoutSeconds);
   httplib::Result result = client.Get(path.c_str());

@@ -44,8 +44,9 @@ class RoomServiceClient {
   // Every byte other than A-Z, a-z, 0-9 and "-._~" as "%XX".
   static std::string PercentEncode(const std::string& value);
 
-  // One GET of `path`, with 3 s connection, read and write time-outs.
-  Answer Get(const std::string& path) const;
+  // One GET of `path`, with 3 s read and write time-outs and a connection
+  // time-out of `connect_timeout_s`.
+  Answer Get(const std::string& path, int connect_timeout_s = 3) const;
 
   // The relay token of one relay room, or empty on any failure (one attempt).
   std::string GetRelayToken(const std::string& app_id,
