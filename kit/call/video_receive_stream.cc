@@ -33,6 +33,10 @@ void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
     OnRtxPacket(packet);
     return;
   }
+  if (packet.Ssrc() == config_.remote_ssrc) {
+    for (RtpPacketSinkInterface* sink : config_.secondary_sinks)
+      sink->OnRtpPacket(packet);
+  }
   if (packet.Ssrc() != config_.remote_ssrc ||
       config_.codecs.count(packet.PayloadType()) == 0) {
     ++packets_dropped_;

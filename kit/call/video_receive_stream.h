@@ -6,6 +6,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "api/video/video_frame.h"
 #include "api/video/video_sink_interface.h"
@@ -42,6 +43,9 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
     rtc::VideoSinkInterface<VideoFrame>* sink = nullptr;
     // Where NACK and PLI go; must outlive the stream.
     RtcpTransceiver* rtcp = nullptr;
+    // Also see every packet of remote_ssrc (an RS-FEC receive stream);
+    // must outlive the stream.
+    std::vector<RtpPacketSinkInterface*> secondary_sinks;
   };
 
   struct Stats {

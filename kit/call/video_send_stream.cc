@@ -10,6 +10,7 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/random.h"
 #include "rtc_base/time_utils.h"
+#include "system_wrappers/include/clock.h"
 
 namespace webrtc {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr size_t kRtxHeaderSize = 2;
 // Room for the fixed header, our extensions and the RTX header.
 constexpr size_t kMaxHeaderBytes = 12 + 4 + 3 + 2 + kRtxHeaderSize + 8;
+constexpr size_t kRsfecAllowance = 50;
 
 // The 6.18 fixed-point seconds of the abs-send-time extension.
 uint32_t AbsSendTime24(int64_t time_ms) {
@@ -45,6 +47,47 @@ bool WriteVideoOrientation(RtpPacketToSend* packet,
   return true;
 }
 
+std::unique_ptr<RSfecSender> MaybeCreateRSfecSender(
+    const VideoSendStream::Config& config) {
+  const VideoSendStream::Config::Rsfec& rsfec = config.rsfec;
+  const auto state = config.rtp_states.find(rsfec.ssrc);
+  if (rsfec.payload_type < 0)
+    return nullptr;
+  if (rsfec.ssrc == 0) {
+    RTC_LOG(LS_WARNING) << "RSFEC is enabled, but no RSFEC SSRC given. "
+                           "Therefore disabling RSFEC.";
+    return nullptr;
+  }
+  if (rsfec.protected_media_ssrcs.empty()) {
+    RTC_LOG(LS_WARNING) << "RSFEC is enabled, but no protected media SSRC "
+                           "given. Therefore disabling RSFEC.";
+    return nullptr;
+  }
+  if (rsfec.protected_media_ssrcs.size() > 1) {
+    RTC_LOG(LS_WARNING)
+        << "The supplied RSfecConfig contained multiple protected media "
+           "streams, but our implementation currently only supports "
+           "protecting a single media stream. To avoid confusion, disabling "
+           "RSFEC completely.";
+    return nullptr;
+  }
+  return std::make_unique<RSfecSender>(
+      rsfec.payload_type, rsfec.ssrc, rsfec.protected_media_ssrcs[0],
+      config.mid, config.extensions,
+      state == config.rtp_states.end()
+          ? absl::nullopt
+          : absl::optional<RtpState>(state->second),
+      Clock::GetRealTimeClock());
+}
+
+// What the header of a media packet may take beyond the fixed header and
+// our extensions: RTX, and the room an FEC packet needs beyond the media
+// it protects.
+size_t MaxHeaderBytes(const VideoSendStream::Config& config) {
+  return kMaxHeaderBytes +
+         (config.rsfec.payload_type >= 0 ? kRsfecAllowance : 0);
+}
+
 bool IsSingleNalMode(const SdpVideoFormat& format) {
   auto mode = format.parameters.find("packetization-mode");
   return mode == format.parameters.end() || mode->second != "1";
@@ -63,7 +106,8 @@ VideoSendStream::VideoSendStream(const Config& config, PacedSender* pacer)
     : config_(config),
       pacer_(pacer),
       codec_type_(PayloadStringToCodecType(config.format.name.c_str())),
-      h264_single_nal_(IsSingleNalMode(config.format)) {
+      h264_single_nal_(IsSingleNalMode(config.format)),
+      rsfec_sender_(MaybeCreateRSfecSender(config)) {
   for (const RtpExtension& extension : config_.extensions) {
     if (extension.uri == RtpExtension::kAbsSendTimeUri ||
         extension.uri == RtpExtension::kVideoRotationUri) {
@@ -90,6 +134,8 @@ VideoSendStream::VideoSendStream(const Config& config, PacedSender* pacer)
     if (layer.rtx_ssrc != 0 && rtx_state != config_.rtp_states.end())
       layer.rtx_sequence_number = rtx_state->second.sequence_number;
     layer.history = std::make_unique<RtpPacketHistory>();
+    if (rsfec_sender_ && rsfec_sender_->protected_media_ssrc() == layer.ssrc)
+      layer.rsfec = rsfec_sender_.get();
     layer.stats.ssrc = layer.ssrc;
     layers_.push_back(std::move(layer));
   }
@@ -98,7 +144,7 @@ VideoSendStream::VideoSendStream(const Config& config, PacedSender* pacer)
   settings.format = config_.format;
   settings.num_layers = std::max<size_t>(layers_.size(), 1);
   settings.max_framerate = config_.max_framerate;
-  settings.max_payload_size = config_.max_packet_size - kMaxHeaderBytes;
+  settings.max_payload_size = config_.max_packet_size - MaxHeaderBytes(config_);
   settings.is_screencast = config_.is_screencast;
   encoder_ = std::make_unique<VideoStreamEncoder>(settings, this);
   ApplyRates();
@@ -249,7 +295,7 @@ EncodedImageCallback::Result VideoSendStream::OnEncodedImage(
   RTPVideoHeader header = MakeVideoHeader(image, codec_specific_info, layer);
   PayloadSizeLimits limits;
   limits.max_payload_len =
-      static_cast<int>(config_.max_packet_size - kMaxHeaderBytes);
+      static_cast<int>(config_.max_packet_size - MaxHeaderBytes(config_));
   std::unique_ptr<RtpPacketizer> packetizer = RtpPacketizer::Create(
       codec_type_, rtc::ArrayView<const uint8_t>(image.data(), image.size()),
       limits, header, fragmentation);
@@ -293,9 +339,29 @@ void VideoSendStream::SendPacket(Layer* layer, RtpPacketToSend packet) {
   layer->history->PutRtpPacket(packet, now_ms);
   ++layer->stats.packets_sent;
   layer->stats.bytes_sent += static_cast<int64_t>(packet.size());
+  // The coder takes the packet exactly as it leaves: the pacer sends these
+  // bytes unchanged, so a receiver's block of it is the one coded.
+  if (layer->rsfec)
+    layer->rsfec->AddRtpPacketAndGenerateFec(packet);
   pacer_->EnqueuePacket(
       PacedSender::Priority::kNormal,
       std::vector<uint8_t>(packet.data(), packet.data() + packet.size()));
+  if (layer->rsfec && layer->rsfec->FecAvailable())
+    SendRsfecPackets(layer->rsfec, now_ms);
+}
+
+void VideoSendStream::SendRsfecPackets(RSfecSender* rsfec, int64_t now_ms) {
+  for (std::unique_ptr<RtpPacketToSend>& fec : rsfec->GetFecPackets()) {
+    const uint8_t ast_id =
+        fec->extension_map().GetId(kRtpExtensionAbsoluteSendTime);
+    if (ast_id != RtpHeaderExtensionMap::kInvalidId)
+      WriteAbsSendTime(fec.get(), ast_id, now_ms);
+    ++rsfec_stats_.packets_sent;
+    rsfec_stats_.bytes_sent += static_cast<int64_t>(fec->size());
+    pacer_->EnqueuePacket(
+        PacedSender::Priority::kLow,
+        std::vector<uint8_t>(fec->data(), fec->data() + fec->size()));
+  }
 }
 
 std::map<uint32_t, RtpState> VideoSendStream::StopSending() {
@@ -310,6 +376,8 @@ std::map<uint32_t, RtpState> VideoSendStream::StopSending() {
     if (layer.rtx_ssrc != 0)
       states[layer.rtx_ssrc].sequence_number = layer.rtx_sequence_number;
   }
+  if (rsfec_sender_)
+    states[rsfec_sender_->ssrc()] = rsfec_sender_->GetRtpState();
   return states;
 }
 
@@ -319,6 +387,10 @@ VideoSendStream::Stats VideoSendStream::GetStats() const {
   std::lock_guard<std::mutex> lock(mutex_);
   stats.target_bitrate_bps = target_bps_;
   stats.frames_not_packetized = frames_not_packetized_;
+  if (rsfec_sender_) {
+    stats.rsfec = rsfec_stats_;
+    stats.rsfec->ssrc = rsfec_sender_->ssrc();
+  }
   for (size_t i = 0; i < layers_.size(); ++i) {
     LayerStats layer = layers_[i].stats;
     if (i < stats.encoder.layers.size()) {

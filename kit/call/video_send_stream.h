@@ -20,6 +20,7 @@
 #include "modules/pacing/paced_sender.h"
 #include "modules/rtp_rtcp/include/rtp_header_extension_map.h"
 #include "modules/rtp_rtcp/include/rtp_rtcp_defines.h"
+#include "modules/rtp_rtcp/source/rsfec_sender.h"
 #include "modules/rtp_rtcp/source/rtp_packet_history.h"
 #include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
 #include "modules/rtp_rtcp/source/rtp_video_header.h"
@@ -51,6 +52,14 @@ class VideoSendStream : public EncodedImageCallback {
     bool is_screencast = false;
     // By SSRC (media and RTX): where an earlier stream on it stopped.
     std::map<uint32_t, RtpState> rtp_states;
+    // The RS-FEC stream protecting one primary SSRC; payload type -1: none.
+    struct Rsfec {
+      int payload_type = -1;
+      uint32_t ssrc = 0;
+      // Exactly one is supported.
+      std::vector<uint32_t> protected_media_ssrcs;
+    } rsfec;
+    std::string mid;
   };
 
   struct LayerStats {
@@ -66,6 +75,12 @@ class VideoSendStream : public EncodedImageCallback {
     int height = 0;
   };
 
+  struct RsfecStats {
+    uint32_t ssrc = 0;
+    int64_t packets_sent = 0;
+    int64_t bytes_sent = 0;
+  };
+
   struct Stats {
     Stats();
     Stats(const Stats&);
@@ -75,6 +90,8 @@ class VideoSendStream : public EncodedImageCallback {
     int target_bitrate_bps = 0;
     // Frames the packetizer could not send (no packetizer for the frame).
     int64_t frames_not_packetized = 0;
+    // Set when an RS-FEC stream protects a layer.
+    absl::optional<RsfecStats> rsfec;
   };
 
   // `pacer` must outlive the stream.
@@ -112,6 +129,8 @@ class VideoSendStream : public EncodedImageCallback {
     uint32_t timestamp_offset = 0;
     int16_t picture_id = 0;
     std::unique_ptr<RtpPacketHistory> history;
+    // The stream's RS-FEC sender when it protects this layer.
+    RSfecSender* rsfec = nullptr;
     LayerStats stats;
   };
 
@@ -122,6 +141,7 @@ class VideoSendStream : public EncodedImageCallback {
                                  const CodecSpecificInfo* info,
                                  Layer* layer) const;
   void SendPacket(Layer* layer, RtpPacketToSend packet);
+  void SendRsfecPackets(RSfecSender* rsfec, int64_t now_ms);
   std::vector<uint8_t> MakeRtxPacket(Layer* layer,
                                      const RtpPacketToSend& original);
   Layer* FindLayerLocked(uint32_t ssrc);
@@ -132,6 +152,8 @@ class VideoSendStream : public EncodedImageCallback {
   RtpHeaderExtensionMap extensions_;
   const VideoCodecType codec_type_;
   const bool h264_single_nal_;
+  // Before the layers, which point to it.
+  const std::unique_ptr<RSfecSender> rsfec_sender_;
 
   mutable std::mutex mutex_;
   std::vector<Layer> layers_;
@@ -139,6 +161,7 @@ class VideoSendStream : public EncodedImageCallback {
   absl::optional<int> max_top_layer_bps_;
   int64_t frames_not_packetized_ = 0;
   bool stopped_ = false;
+  RsfecStats rsfec_stats_;
 
   // Last: it calls back into the members above until it is gone.
   std::unique_ptr<VideoStreamEncoder> encoder_;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "call/rsfec_receive_stream_impl.h"
 #include "media/base/remote_audio_source.h"
 #include "media/base/remote_video_track_source.h"
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
+#include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "system_wrappers/include/clock.h"
+#include "system_wrappers/include/field_trial.h"
 
 namespace webrtc {
 
@@ -78,6 +82,46 @@ bool IsOpus(const cricket::SdpCodec& codec) {
 
 bool IsRed(const cricket::SdpCodec& codec) {
   return codec.IsNamed("red");
+}
+
+bool IsRsfec(const cricket::SdpCodec& codec) {
+  return codec.IsNamed(cricket::kRsfecCodecName);
+}
+
+constexpr char kRsfecTrial[] = "WebRTC-RSFEC-01";
+constexpr char kRsfecAdvertisedTrial[] = "WebRTC-RSFEC-01-Advertised";
+
+// The payload type both ends list for "rsfec-01" (the far end's number,
+// which its receiver expects); -1 when not negotiated.
+int NegotiatedRsfecPayloadType(const cricket::MediaContentDescription& local,
+                               const cricket::MediaContentDescription& remote) {
+  const cricket::SdpCodec* remote_rsfec = FirstCodec(remote, IsRsfec);
+  if (!remote_rsfec || !FirstCodec(local, IsRsfec))
+    return -1;
+  return remote_rsfec->id;
+}
+
+// The FEC-FR partner of the first primary SSRC that has one; the others
+// go unprotected.
+void FillRsfecSendConfig(const cricket::StreamParams& stream,
+                         VideoSendStream::Config* config) {
+  for (uint32_t ssrc : config->ssrcs) {
+    uint32_t fec_ssrc = 0;
+    if (!stream.GetFecFrSsrc(ssrc, &fec_ssrc)) {
+      RTC_LOG(LS_INFO) << "Not found fec ssrc";
+      continue;
+    }
+    if (config->rsfec.ssrc != 0) {
+      RTC_LOG(LS_INFO)
+          << "Multiple RSFEC streams in local SDP, but our implementation "
+             "only supports a single RSFEC stream. Will not enable RSFEC for "
+             "proposed stream with SSRC: "
+          << fec_ssrc << ".";
+      continue;
+    }
+    config->rsfec.ssrc = fec_ssrc;
+    config->rsfec.protected_media_ssrcs = {ssrc};
+  }
 }
 
 std::string SendKey(const RtpSender& sender) {
@@ -224,6 +268,12 @@ void MediaPath::Update(
         if (state != rtp_states_.end())
           config.rtp_states.insert(*state);
       }
+      // The RS-FEC stream of a rebuilt send stream goes on too.
+      if (config.rsfec.ssrc != 0) {
+        auto state = rtp_states_.find(config.rsfec.ssrc);
+        if (state != rtp_states_.end())
+          config.rtp_states.insert(*state);
+      }
       entry.video = std::make_unique<VideoSendStream>(config, &pacer_);
       entry.degradation_preference =
           entry.sender->GetParameters().degradation_preference;
@@ -253,10 +303,16 @@ void MediaPath::Update(
     entry.receiver = wanted.second.receiver;
     RtpPacketSinkInterface* sink = nullptr;
     if (wanted.second.receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
-      entry.video = MakeVideoReceiveStream(*wanted.second.local_media,
-                                           *wanted.second.stream, ssrc,
-                                           *wanted.second.receiver);
+      const RSfecReceiveStream::Config rsfec = RsfecReceiveConfig(
+          *wanted.second.local_media, *wanted.second.stream, ssrc);
+      if (rsfec.IsCompleteAndEnabled())
+        entry.rsfec = CreateRSfecReceiveStream(rsfec);
+      entry.video = MakeVideoReceiveStream(
+          *wanted.second.local_media, *wanted.second.stream, ssrc,
+          *wanted.second.receiver, entry.rsfec.get());
       sink = entry.video.get();
+      if (!sink && entry.rsfec)
+        DestroyRSfecReceiveStream(std::move(entry.rsfec));
     } else {
       entry.audio = MakeAudioReceiveStream(*wanted.second.local_media, ssrc,
                                            wanted.second.receiver);
@@ -267,6 +323,9 @@ void MediaPath::Update(
     if (!demuxer_->AddSink(ssrc, sink)) {
       RTC_LOG(LS_WARNING) << "webrtc::MediaPath::Update SSRC " << ssrc
                           << " is taken; its stream is not received";
+      entry.video.reset();
+      if (entry.rsfec)
+        DestroyRSfecReceiveStream(std::move(entry.rsfec));
       continue;
     }
     uint32_t rtx_ssrc = 0;
@@ -313,6 +372,15 @@ absl::optional<VideoSendStream::Config> MediaPath::VideoSendConfig(
       track && track->GetSource() && track->GetSource()->is_screencast();
   config.encoder_factory = dependencies_.video_encoder_factory;
   config.extensions = remote.rtp_header_extensions();
+  const int rsfec_payload_type = NegotiatedRsfecPayloadType(local, remote);
+  if (rsfec_payload_type >= 0 && !field_trial::IsEnabled(kRsfecTrial)) {
+    RTC_LOG(LS_INFO) << "Remote supports rsfec-01, but we will not send since "
+                     << "WebRTC-RSFEC-01 field trial is not enabled.";
+  } else if (rsfec_payload_type >= 0) {
+    config.rsfec.payload_type = rsfec_payload_type;
+    if (stream)
+      FillRsfecSendConfig(*stream, &config);
+  }
   return config;
 }
 
@@ -321,7 +389,10 @@ bool MediaPath::SameVideoSend(const VideoSendStream::Config& a,
   return a.ssrcs == b.ssrcs && a.rtx_ssrcs == b.rtx_ssrcs &&
          a.payload_type == b.payload_type &&
          a.rtx_payload_type == b.rtx_payload_type && a.format == b.format &&
-         a.extensions == b.extensions && a.is_screencast == b.is_screencast;
+         a.extensions == b.extensions && a.is_screencast == b.is_screencast &&
+         a.rsfec.payload_type == b.rsfec.payload_type &&
+         a.rsfec.ssrc == b.rsfec.ssrc &&
+         a.rsfec.protected_media_ssrcs == b.rsfec.protected_media_ssrcs;
 }
 
 bool MediaPath::SameAudioSend(const AudioSendStream::Config& a,
@@ -351,11 +422,52 @@ absl::optional<AudioSendStream::Config> MediaPath::AudioSendConfig(
   return config;
 }
 
+RSfecReceiveStream::Config MediaPath::RsfecReceiveConfig(
+    const cricket::MediaContentDescription& local,
+    const cricket::StreamParams& stream,
+    uint32_t ssrc) {
+  RSfecReceiveStream::Config config;
+  if (const cricket::SdpCodec* rsfec = FirstCodec(local, IsRsfec))
+    config.payload_type = rsfec->id;
+  uint32_t fec_ssrc = 0;
+  if (field_trial::IsEnabled(kRsfecAdvertisedTrial) &&
+      stream.GetFecFrSsrc(ssrc, &fec_ssrc)) {
+    config.remote_ssrc = fec_ssrc;
+    config.protected_media_ssrcs = {ssrc};
+    config.rtp_header_extensions = local.rtp_header_extensions();
+  }
+  return config;
+}
+
+std::unique_ptr<RSfecReceiveStream> MediaPath::CreateRSfecReceiveStream(
+    const RSfecReceiveStream::Config& config) {
+  // It takes packets of its SSRC from the demultiplexer as soon as it is
+  // built.
+  return std::make_unique<RSfecReceiveStreamImpl>(Clock::GetRealTimeClock(),
+                                                  demuxer_, config, this);
+}
+
+void MediaPath::DestroyRSfecReceiveStream(
+    std::unique_ptr<RSfecReceiveStream> stream) {
+  // Its destructor leaves the demultiplexer, waiting out a delivery.
+  stream.reset();
+}
+
+void MediaPath::OnRecoveredPacket(const uint8_t* packet, size_t length) {
+  RtpPacketReceived parsed;
+  if (!parsed.Parse(packet, length))
+    return;
+  parsed.set_recovered(true);
+  parsed.set_arrival_time_ms(rtc::TimeMillis());
+  demuxer_->OnRtpPacket(parsed);
+}
+
 std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(
     const cricket::MediaContentDescription& local,
     const cricket::StreamParams& stream,
     uint32_t ssrc,
-    const RtpReceiver& receiver) const {
+    const RtpReceiver& receiver,
+    RSfecReceiveStream* rsfec) const {
   if (!dependencies_.video_decoder_factory)
     return nullptr;
   VideoReceiveStream::Config config;
@@ -375,6 +487,8 @@ std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(
       static_cast<RemoteVideoTrackSource*>(track->GetSource())->sink();
   config.decoder_factory = dependencies_.video_decoder_factory;
   config.rtcp = rtcp_;
+  if (rsfec)
+    config.secondary_sinks.push_back(rsfec);
   return std::make_unique<VideoReceiveStream>(config);
 }
 
@@ -452,6 +566,8 @@ void MediaPath::DestroyReceiveEntry(ReceiveEntry* entry) {
       dependencies_.audio_state->RemoveReceiveStream();
   }
   entry->video.reset();
+  if (entry->rsfec)
+    DestroyRSfecReceiveStream(std::move(entry->rsfec));
   entry->audio.reset();
 }
 
@@ -594,6 +710,9 @@ void MediaPath::FillOutboundStats(uint32_t ssrc,
         static_cast<uint32_t>(encoder.frames_dropped_by_encoder);
     out->drop_frames_by_rate_limiter =
         static_cast<uint32_t>(encoder.frames_dropped_by_rate_limiter);
+    if (stats.rsfec && stats.rsfec->packets_sent > 0) {
+      out->fec_packets_sent = static_cast<uint32_t>(stats.rsfec->packets_sent);
+    }
     if (encoder.frames_encoded > 0 && encoder.total_encode_time_ms > 0) {
       out->encode_avg_time = static_cast<double>(encoder.total_encode_time_ms) /
                              encoder.frames_encoded;
@@ -634,7 +753,10 @@ void MediaPath::FillInboundStats(uint32_t ssrc,
   const VideoReceiveStream::Stats stats = it->second.video->GetStats();
   out->frames_decoded = static_cast<uint32_t>(stats.pipeline.frames_decoded);
   out->decoder_name = stats.pipeline.decoder_implementation;
-  out->fec_packets_received = 0;
+  out->fec_packets_received =
+      it->second.rsfec ? static_cast<uint32_t>(
+                             it->second.rsfec->GetStats().fec_packets_received)
+                       : 0;
   out->decode_cost_time =
       static_cast<double>(stats.pipeline.total_decode_time_ms);
   out->nack_count = static_cast<uint32_t>(stats.nack_sent);

@@ -18,12 +18,15 @@
 #include "call/audio_receive_stream.h"
 #include "call/audio_send_stream.h"
 #include "call/audio_state.h"
+#include "call/rsfec_receive_stream.h"
 #include "call/rtp_demuxer.h"
 #include "call/video_receive_stream.h"
 #include "call/video_send_stream.h"
 #include "modules/congestion_controller/loss_based_bitrate_estimator.h"
 #include "modules/congestion_controller/receive_side_bitrate_estimator.h"
 #include "modules/pacing/paced_sender.h"
+#include "modules/rtp_rtcp/include/recovered_packet_receiver.h"
+#include "modules/rtp_rtcp/include/rtp_rtcp_defines.h"
 #include "pc/rtp_receiver.h"
 #include "pc/rtp_sender.h"
 #include "pc/session_description.h"
@@ -43,7 +46,7 @@ class RtcpTransceiver;
 // sequence numbers and timestamps. Update and OnTransportReady run on the
 // signalling thread; feedback and packets come from the transport's
 // threads.
-class MediaPath {
+class MediaPath : public RecoveredPacketReceiver {
  public:
   struct Dependencies {
     VideoEncoderFactory* video_encoder_factory = nullptr;
@@ -59,7 +62,7 @@ class MediaPath {
             RtpDemuxer* demuxer,
             RtcpTransceiver* rtcp);
   // Stops every stream: no packet is sent or delivered after it returns.
-  ~MediaPath();
+  ~MediaPath() override;
   MediaPath(const MediaPath&) = delete;
   MediaPath& operator=(const MediaPath&) = delete;
 
@@ -104,6 +107,8 @@ class MediaPath {
   };
   struct ReceiveEntry {
     rtc::scoped_refptr<RtpReceiver> receiver;
+    // Before the video stream, which feeds it and goes first.
+    std::unique_ptr<RSfecReceiveStream> rsfec;
     std::unique_ptr<VideoReceiveStream> video;
     std::unique_ptr<AudioReceiveStream> audio;
   };
@@ -124,7 +129,20 @@ class MediaPath {
       const cricket::MediaContentDescription& local,
       const cricket::StreamParams& stream,
       uint32_t ssrc,
-      const RtpReceiver& receiver) const;
+      const RtpReceiver& receiver,
+      RSfecReceiveStream* rsfec) const;
+  // The RS-FEC stream that protects a remote SSRC, as negotiated; payload
+  // type -1 or no FEC SSRC when there is none.
+  static RSfecReceiveStream::Config RsfecReceiveConfig(
+      const cricket::MediaContentDescription& local,
+      const cricket::StreamParams& stream,
+      uint32_t ssrc);
+  std::unique_ptr<RSfecReceiveStream> CreateRSfecReceiveStream(
+      const RSfecReceiveStream::Config& config);
+  void DestroyRSfecReceiveStream(std::unique_ptr<RSfecReceiveStream> stream);
+  // RecoveredPacketReceiver: a rebuilt packet goes through the
+  // demultiplexer like a received one.
+  void OnRecoveredPacket(const uint8_t* packet, size_t length) override;
   std::unique_ptr<AudioReceiveStream> MakeAudioReceiveStream(
       const cricket::MediaContentDescription& local,
       uint32_t ssrc,

@@ -1076,7 +1076,14 @@ void PeerConnection::ReportStates(IceConnectionState ice_state,
 }
 
 bool PeerConnection::SendRtpPacket(rtc::ArrayView<const uint8_t> packet) {
-  if (packet.size() < 12 || !transport_->SendRtpPacket(packet))
+  std::function<bool(rtc::ArrayView<const uint8_t>)> lose;
+  {
+    std::lock_guard<std::mutex> lock(media_mutex_);
+    lose = rtp_loss_for_testing_;
+  }
+  if (packet.size() < 12)
+    return false;
+  if (!(lose && lose(packet)) && !transport_->SendRtpPacket(packet))
     return false;
   const uint32_t timestamp =
       ByteReader<uint32_t>::ReadBigEndian(packet.data() + 4);
@@ -1108,6 +1115,12 @@ void PeerConnection::SetRtcpPacketCallback(
     std::function<void(rtc::ArrayView<const uint8_t>)> callback) {
   std::lock_guard<std::mutex> lock(media_mutex_);
   rtcp_callback_ = std::move(callback);
+}
+
+void PeerConnection::SetRtpLossForTesting(
+    std::function<bool(rtc::ArrayView<const uint8_t>)> lose) {
+  std::lock_guard<std::mutex> lock(media_mutex_);
+  rtp_loss_for_testing_ = std::move(lose);
 }
 
 void PeerConnection::OnRtpReceived(rtc::ArrayView<const uint8_t> packet,

@@ -95,6 +95,10 @@ class PeerConnection : public PeerConnectionInterface {
   RtpDemuxer* rtp_demuxer() { return &demuxer_; }
   void SetRtcpPacketCallback(
       std::function<void(rtc::ArrayView<const uint8_t>)> callback);
+  // Tests: outgoing RTP packets for which `lose` says true are counted as
+  // sent and never reach the network. Called on the pacer's thread.
+  void SetRtpLossForTesting(
+      std::function<bool(rtc::ArrayView<const uint8_t>)> lose);
   TransportCounters transport_counters() const {
     return transport_->counters();
   }
@@ -228,6 +232,7 @@ class PeerConnection : public PeerConnectionInterface {
 
   mutable std::mutex media_mutex_;
   std::function<void(rtc::ArrayView<const uint8_t>)> rtcp_callback_;
+  std::function<bool(rtc::ArrayView<const uint8_t>)> rtp_loss_for_testing_;
   std::map<uint32_t, RtpStreamCounters> sent_streams_;
   // What the descriptions say of each SSRC.
   struct LocalSsrc {

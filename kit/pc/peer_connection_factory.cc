@@ -1,5 +1,7 @@
 #include "pc/peer_connection_factory.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "media/base/audio_track.h"
@@ -8,6 +10,7 @@
 #include "pc/media_stream.h"
 #include "pc/peer_connection.h"
 #include "rtc_base/ref_counted_object.h"
+#include "system_wrappers/include/field_trial.h"
 
 namespace webrtc {
 
@@ -70,7 +73,8 @@ PeerConnectionFactory::CreatePeerConnection(
   return signaling_thread_->Invoke<rtc::scoped_refptr<PeerConnectionInterface>>(
       [&]() -> rtc::scoped_refptr<PeerConnectionInterface> {
         rtc::scoped_refptr<PeerConnection> connection = PeerConnection::Create(
-            signaling_thread_, capabilities_, configuration, observer);
+            signaling_thread_, AdvertisedCapabilities(capabilities_),
+            configuration, observer);
         if (connection)
           connection->AttachMedia(MediaDependencies());
         return connection;
@@ -157,16 +161,15 @@ cricket::MediaCapabilities DefaultMediaCapabilities() {
       Codec(111, "opus", 48000, 2, {{"minptime", "10"}, {"useinbandfec", "1"}},
             {{"transport-cc", ""}}),
       Codec(63, "red", 48000, 2, {{"", "111/111"}}, {})};
-  caps.video_codecs = {h264(96, "42e01f", "1"),
-                       Rtx(97, 96),
-                       h264(98, "42001f", "1"),
-                       Rtx(99, 98),
-                       h264(100, "42e01f", "0"),
-                       Rtx(101, 100),
-                       h264(102, "42001f", "0"),
-                       Rtx(103, 102),
-                       Codec(104, "VP8", 90000, 0, {}, video_feedback),
-                       Rtx(105, 104)};
+  caps.video_codecs = {
+      h264(96, "42e01f", "1"), Rtx(97, 96), h264(98, "42001f", "1"),
+      Rtx(99, 98), h264(100, "42e01f", "0"), Rtx(101, 100),
+      h264(102, "42001f", "0"), Rtx(103, 102),
+      Codec(104, "VP8", 90000, 0, {}, video_feedback), Rtx(105, 104),
+      // Protects without retransmission of its own: no
+      // RTX, no NACK or PLI of its packets.
+      Codec(106, cricket::kRsfecCodecName, 90000, 0, {},
+            {{"goog-remb", ""}, {"transport-cc", ""}})};
   caps.audio_extensions = {{RtpExtension::kAudioLevelUri, 1},
                            {RtpExtension::kAbsSendTimeUri, 2},
                            {RtpExtension::kTransportSequenceNumberUri, 3},
@@ -180,6 +183,21 @@ cricket::MediaCapabilities DefaultMediaCapabilities() {
                            {RtpExtension::kVideoTimingUri, 7},
                            {RtpExtension::kMidUri, 4}};
   return caps;
+}
+
+cricket::MediaCapabilities AdvertisedCapabilities(
+    const cricket::MediaCapabilities& capabilities) {
+  cricket::MediaCapabilities advertised = capabilities;
+  if (!field_trial::IsEnabled("WebRTC-RSFEC-01-Advertised")) {
+    std::vector<cricket::SdpCodec>& codecs = advertised.video_codecs;
+    codecs.erase(
+        std::remove_if(codecs.begin(), codecs.end(),
+                       [](const cricket::SdpCodec& codec) {
+                         return codec.IsNamed(cricket::kRsfecCodecName);
+                       }),
+        codecs.end());
+  }
+  return advertised;
 }
 
 rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(

@@ -8,6 +8,9 @@
 #include "gtest/gtest.h"
 #include "json/json.h"
 #include "rtc_base/event.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
+#include "system_wrappers/include/field_trial.h"
 #include "tests/integration/media/media_test_helpers.h"
 #include "tests/unit/pc/peer_connection_test_peer.h"
 
@@ -127,6 +130,121 @@ TEST(KitMediaExchangeTest, VideoAndAudioFlowBothWays) {
   EXPECT_GT((*video_out_after)["framesSent"].asInt(), frames_sent_before);
   std::remove(tone.c_str());
 }
+
+// Installs field trials for one test and clears them after it.
+class ScopedFieldTrials {
+ public:
+  explicit ScopedFieldTrials(const char* trials) {
+    field_trial::InitFieldTrialsFromString(trials);
+  }
+  ~ScopedFieldTrials() { field_trial::InitFieldTrialsFromString(nullptr); }
+};
+
+// Counts the log lines that contain a text, from any thread.
+class LogLineCounter : public rtc::LogSink {
+ public:
+  explicit LogLineCounter(std::string text) : text_(std::move(text)) {
+    rtc::LogMessage::AddLogToStream(this, rtc::LS_VERBOSE);
+  }
+  ~LogLineCounter() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    if (message.find(text_) != std::string::npos)
+      ++count_;
+  }
+  int count() const { return count_; }
+
+ private:
+  const std::string text_;
+  std::atomic<int> count_{0};
+};
+
+struct RsfecCase {
+  const char* name;
+  const char* trials;
+  bool protected_stream;
+};
+
+class KitRsfecExchangeTest : public ::testing::TestWithParam<RsfecCase> {};
+
+// Video from a to b over a link that loses every 12th video packet: with
+// both RS-FEC switches on, "rsfec-01" is negotiated, the sender's stream
+// gets its FEC-FR partner, FEC packets go out and reach the receiver, and
+// the video keeps decoding; with the advertising switch off nothing of it
+// appears.
+TEST_P(KitRsfecExchangeTest, ProtectsVideoWhenNegotiated) {
+  const RsfecCase& c = GetParam();
+  ScopedFieldTrials trials(c.trials);
+  LogLineCounter recoveries("Recovered media packet with SSRC: ");
+  const std::string tone = WriteToneFile("kit_rsfec_tone.pcm");
+  FrameSink frames_at_b;
+  TestPeer a(MediaFactory(tone));
+  TestPeer b(MediaFactory(tone));
+  a.AddLocalTracks("audio-a", "video-a");
+  std::atomic<int> video_packets{0};
+  std::atomic<int> lost{0};
+  a.impl()->SetRtpLossForTesting([&](rtc::ArrayView<const uint8_t> packet) {
+    const int payload_type = packet[1] & 0x7f;
+    // H264, VP8 and their RTX; audio and FEC pass.
+    if (payload_type < 96 || payload_type > 105)
+      return false;
+    if (++video_packets % 12 != 0)
+      return false;
+    ++lost;
+    return true;
+  });
+  std::unique_ptr<SessionDescriptionInterface> offer = a.CreateOffer();
+  ASSERT_NE(offer, nullptr);
+  std::string offer_text;
+  offer->ToString(&offer_text);
+  EXPECT_EQ(c.protected_stream,
+            offer_text.find(" rsfec-01/90000") != std::string::npos);
+  EXPECT_EQ(c.protected_stream,
+            offer_text.find("a=ssrc-group:FEC-FR ") != std::string::npos);
+  ASSERT_TRUE(Negotiate(&a, &b));
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b.WaitConnected());
+  for (const auto& receiver : b.pc()->GetReceivers()) {
+    if (receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
+      static_cast<VideoTrackInterface*>(receiver->track().get())
+          ->AddOrUpdateSink(&frames_at_b, rtc::VideoSinkWants());
+    }
+  }
+  for (int i = 0; i < 90 && !frames_at_b.enough_.Wait(0); ++i) {
+    PushFrame(&a, i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  EXPECT_GE(frames_at_b.frames_, 30);
+  EXPECT_GT(lost, 0);
+
+  const Json::Value outbound = StatsOfType(a.pc(), "outbound-rtp");
+  const Json::Value* video_out = FindKind(outbound, "video");
+  ASSERT_NE(video_out, nullptr);
+  const Json::Value inbound = StatsOfType(b.pc(), "inbound-rtp");
+  const Json::Value* video_in = FindKind(inbound, "video");
+  ASSERT_NE(video_in, nullptr);
+  if (c.protected_stream) {
+    EXPECT_GT((*video_out)["fecPacketsSent"].asInt(), 0);
+    EXPECT_GT((*video_in)["fecPacketsReceived"].asInt(), 0);
+    EXPECT_GT(recoveries.count(), 0);
+  } else {
+    EXPECT_FALSE(video_out->isMember("fecPacketsSent"));
+    EXPECT_EQ((*video_in)["fecPacketsReceived"].asInt(), 0);
+  }
+  a.impl()->SetRtpLossForTesting(nullptr);
+  std::remove(tone.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches,
+    KitRsfecExchangeTest,
+    ::testing::Values(
+        RsfecCase{"BothOn",
+                  "WebRTC-RSFEC-01/Enabled/WebRTC-RSFEC-01-Advertised/Enabled/",
+                  true},
+        RsfecCase{"NotAdvertised", "WebRTC-RSFEC-01/Enabled/", false}),
+    [](const ::testing::TestParamInfo<RsfecCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace test

@@ -9,6 +9,7 @@
 #include "api/video/i420_buffer.h"
 #include "api/video_codecs/builtin_video_decoder_factory.h"
 #include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "call/rsfec_receive_stream_impl.h"
 #include "call/rtp_demuxer.h"
 #include "call/video_receive_stream.h"
 #include "call/video_send_stream.h"
@@ -18,6 +19,7 @@
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "rtc_base/event.h"
+#include "rtc_base/random.h"
 #include "rtc_base/time_utils.h"
 #include "system_wrappers/include/clock.h"
 
@@ -132,6 +134,25 @@ rtc::scoped_refptr<I420Buffer> MakePicture(int index,
   return buffer;
 }
 
+// Captures up to `count` pictures at 30 per second into the stream, fewer
+// once `enough` says so.
+void FeedFrames(VideoSendStream* stream,
+                int count = kFrames,
+                const std::function<bool()>& enough = nullptr) {
+  rtc::scoped_refptr<RemoteVideoTrackSource> source =
+      RemoteVideoTrackSource::Create();
+  stream->SetSource(source.get(), DegradationPreference::BALANCED);
+  for (int i = 0; i < count && !(enough && enough()); ++i) {
+    const int64_t now_ms = rtc::TimeMillis();
+    source->sink()->OnFrame(VideoFrame(MakePicture(i),
+                                       static_cast<uint32_t>(now_ms * 90),
+                                       now_ms, kVideoRotation_0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  // The source goes; what it captured is still being sent.
+  stream->SetSource(nullptr, DegradationPreference::BALANCED);
+}
+
 enum class Loss { kNone, kOneDeltaPacket, kFirstKeyFrame };
 
 struct LoopCase {
@@ -235,18 +256,10 @@ TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
   send_stream->SetTargetBitrate(1000000);
   feedback.Attach(send_stream.get());
 
-  rtc::scoped_refptr<RemoteVideoTrackSource> source =
-      RemoteVideoTrackSource::Create();
-  send_stream->SetSource(source.get(), DegradationPreference::BALANCED);
   // Frames go in at 30 fps until enough came out: a loaded machine's encoder
   // skips frames it has no time for, so a fixed number fed is not enough.
-  for (int i = 0; i < kMaxFramesFed && sink.frames_ < kFrames / 2; ++i) {
-    const int64_t now_ms = rtc::TimeMillis();
-    source->sink()->OnFrame(VideoFrame(MakePicture(i),
-                                       static_cast<uint32_t>(now_ms * 90),
-                                       now_ms, kVideoRotation_0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(33));
-  }
+  FeedFrames(send_stream.get(), kMaxFramesFed,
+             [&sink] { return sink.frames_ >= kFrames / 2; });
   EXPECT_TRUE(sink.enough_.Wait(3000)) << sink.frames_;
 
   send_stream->SetSource(nullptr, DegradationPreference::BALANCED);
@@ -434,6 +447,183 @@ TEST(VideoReceiveStreamTest, DropsAndCountsBadPackets) {
             0);
   EXPECT_EQ(sink.frames_, 0);
 }
+
+constexpr uint32_t kFecSsrc = 3333;
+constexpr int kFecPayloadType = 106;
+
+// RS-FEC between a send stream and its receive side (video receive stream
+// and RS-FEC receive stream on one demultiplexer), over a network that
+// loses packets and carries no feedback: only the FEC brings a lost packet
+// back.
+// Loses packets of the media and FEC streams at random, one at a time or
+// in bursts, and delivers the rest to the demultiplexer. Pacer thread.
+class RandomLossNetwork : public Transport {
+ public:
+  RandomLossNetwork(RtpDemuxer* demuxer, int loss_percent, int max_burst)
+      : demuxer_(demuxer), loss_percent_(loss_percent), max_burst_(max_burst) {}
+
+  bool SendRtp(const uint8_t* data,
+               size_t length,
+               const PacketOptions& options) override {
+    RtpPacketReceived packet;
+    if (!packet.Parse(data, length))
+      return false;
+    ++sent_;
+    if (burst_left_ == 0 &&
+        static_cast<int>(random_.Rand(99)) < loss_percent_ / max_burst_) {
+      burst_left_ = static_cast<int>(random_.Rand(1, max_burst_));
+    }
+    if (burst_left_ > 0) {
+      --burst_left_;
+      ++lost_;
+      return true;
+    }
+    packet.set_arrival_time_ms(rtc::TimeMillis());
+    demuxer_->OnRtpPacket(packet);
+    return true;
+  }
+  bool SendRtcp(const uint8_t*, size_t) override { return true; }
+
+  int sent() const { return sent_; }
+  int lost() const { return lost_; }
+
+ private:
+  RtpDemuxer* const demuxer_;
+  const int loss_percent_;
+  const int max_burst_;
+  Random random_{4242};
+  int burst_left_ = 0;
+  std::atomic<int> sent_{0};
+  std::atomic<int> lost_{0};
+};
+
+// What the connection does with a rebuilt packet: back through the
+// demultiplexer, marked.
+class Reinjector : public RecoveredPacketReceiver {
+ public:
+  explicit Reinjector(RtpDemuxer* demuxer) : demuxer_(demuxer) {}
+  void OnRecoveredPacket(const uint8_t* data, size_t length) override {
+    RtpPacketReceived packet;
+    if (!packet.Parse(data, length))
+      return;
+    packet.set_recovered(true);
+    packet.set_arrival_time_ms(rtc::TimeMillis());
+    demuxer_->OnRtpPacket(packet);
+  }
+
+ private:
+  RtpDemuxer* const demuxer_;
+};
+
+struct Outcome {
+  int frames_decoded = 0;
+  int packets_lost = 0;
+  int64_t fec_sent = 0;
+  int64_t recovered = 0;
+};
+
+Outcome RunLoop(bool rsfec, int loss_percent, int max_burst) {
+  std::unique_ptr<VideoEncoderFactory> encoders =
+      CreateBuiltinVideoEncoderFactory();
+  std::unique_ptr<VideoDecoderFactory> decoders =
+      CreateBuiltinVideoDecoderFactory();
+  CountingSink sink;
+  RtpDemuxer demuxer;
+  Reinjector reinjector(&demuxer);
+
+  std::unique_ptr<RSfecReceiveStreamImpl> fec_stream;
+  if (rsfec) {
+    RSfecReceiveStream::Config fec_config;
+    fec_config.payload_type = kFecPayloadType;
+    fec_config.remote_ssrc = kFecSsrc;
+    fec_config.protected_media_ssrcs = {kSsrc};
+    fec_stream = std::make_unique<RSfecReceiveStreamImpl>(
+        Clock::GetRealTimeClock(), &demuxer, fec_config, &reinjector);
+  }
+  VideoReceiveStream::Config receive_config;
+  receive_config.remote_ssrc = kSsrc;
+  const SdpVideoFormat format = FormatFor("H264");
+  receive_config.codecs.emplace(kPayloadType, format);
+  receive_config.decoder_factory = decoders.get();
+  receive_config.sink = &sink;
+  if (fec_stream)
+    receive_config.secondary_sinks.push_back(fec_stream.get());
+  auto receive_stream = std::make_unique<VideoReceiveStream>(receive_config);
+  EXPECT_TRUE(demuxer.AddSink(kSsrc, receive_stream.get()));
+
+  RandomLossNetwork network(&demuxer, loss_percent, max_burst);
+  auto pacer = std::make_unique<PacedSender>(&network);
+  pacer->SetTargetBitrate(1500000);
+  VideoSendStream::Config send_config;
+  send_config.ssrcs = {kSsrc};
+  send_config.payload_type = kPayloadType;
+  send_config.format = format;
+  send_config.encoder_factory = encoders.get();
+  if (rsfec) {
+    send_config.rsfec.payload_type = kFecPayloadType;
+    send_config.rsfec.ssrc = kFecSsrc;
+    send_config.rsfec.protected_media_ssrcs = {kSsrc};
+  }
+  auto send_stream =
+      std::make_unique<VideoSendStream>(send_config, pacer.get());
+  send_stream->SetTargetBitrate(800000);
+  FeedFrames(send_stream.get());
+  send_stream->SetSource(nullptr, DegradationPreference::BALANCED);
+  Outcome outcome;
+  const VideoSendStream::Stats sent = send_stream->GetStats();
+  if (sent.rsfec)
+    outcome.fec_sent = sent.rsfec->packets_sent;
+  send_stream.reset();
+  pacer.reset();
+  // The decoder's queue drains: wait until the count stops moving.
+  int last = -1;
+  while (last != sink.frames_) {
+    last = sink.frames_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  demuxer.RemoveSink(receive_stream.get());
+  if (fec_stream)
+    outcome.recovered = fec_stream->GetStats().packets_recovered;
+  receive_stream.reset();
+  fec_stream.reset();
+  outcome.frames_decoded = sink.frames_;
+  outcome.packets_lost = network.lost();
+  return outcome;
+}
+
+struct LossCase {
+  const char* name;
+  int loss_percent;
+  int max_burst;
+  // Frames decoded with RS-FEC at least, of kFrames.
+  int min_frames;
+};
+
+class RsfecStreamLoopTest : public ::testing::TestWithParam<LossCase> {};
+
+// Without feedback a lost packet stops the decoder until the next key
+// frame; with RS-FEC the groups that lose no more than their FEC packets
+// come back whole.
+TEST_P(RsfecStreamLoopTest, FecKeepsFramesDecoding) {
+  const LossCase& c = GetParam();
+  const Outcome with_fec = RunLoop(true, c.loss_percent, c.max_burst);
+  const Outcome without_fec = RunLoop(false, c.loss_percent, c.max_burst);
+  EXPECT_GT(with_fec.packets_lost, 0);
+  EXPECT_GT(with_fec.fec_sent, 0);
+  EXPECT_GT(with_fec.recovered, 0);
+  EXPECT_EQ(without_fec.fec_sent, 0);
+  EXPECT_GT(with_fec.frames_decoded, without_fec.frames_decoded);
+  EXPECT_GE(with_fec.frames_decoded, c.min_frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    RsfecStreamLoopTest,
+    ::testing::Values(LossCase{"FivePercentRandom", 5, 1, kFrames * 2 / 3},
+                      LossCase{"TenPercentInBursts", 10, 3, kFrames / 3}),
+    [](const ::testing::TestParamInfo<LossCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace webrtc
