@@ -1,5 +1,7 @@
 #include "call/video_receive_stream.h"
 
+#include "common_video/h264/h264_common.h"
+#include "common_video/h264/sei_user_data.h"
 #include "modules/rtp_rtcp/source/byte_io.h"
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
@@ -21,6 +23,11 @@ VideoReceiveStream::VideoReceiveStream(const Config& config) : config_(config) {
   pipeline.sink = config_.sink;
   pipeline.key_frame_request_sender = this;
   pipeline.nack_sender = this;
+  if (config_.sei_callback) {
+    pipeline.frame_observer = [this](const video_coding::EncodedFrame& frame) {
+      ReportSei(frame);
+    };
+  }
   pipeline_ = std::make_unique<VideoReceivePipeline>(pipeline);
 }
 
@@ -68,6 +75,21 @@ void VideoReceiveStream::OnRtxPacket(const RtpPacketReceived& packet) {
   pipeline_->OnRtpPayload(associated->second, original_seq, packet.Timestamp(),
                           packet.Marker(), payload.subview(kRtxHeaderSize),
                           packet.arrival_time_ms());
+}
+
+void VideoReceiveStream::ReportSei(const video_coding::EncodedFrame& frame) {
+  if (frame.codec_type != kVideoCodecH264)
+    return;
+  for (const H264::NaluIndex& index :
+       H264::FindNaluIndices(frame.data(), frame.size())) {
+    const uint8_t* nalu = frame.data() + index.payload_start_offset;
+    std::string uuid;
+    std::string content;
+    if (index.payload_size > 0 && H264::ParseNaluType(nalu[0]) == H264::kSei &&
+        H264::ParseSeiUserData(nalu, index.payload_size, &uuid, &content)) {
+      config_.sei_callback(frame.Timestamp(), uuid, content);
+    }
+  }
 }
 
 void VideoReceiveStream::OnRtt(int64_t rtt_ms) {

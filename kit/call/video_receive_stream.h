@@ -4,8 +4,10 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "api/video/video_frame.h"
@@ -46,6 +48,12 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
     // Also see every packet of remote_ssrc (an RS-FEC receive stream);
     // must outlive the stream.
     std::vector<RtpPacketSinkInterface*> secondary_sinks;
+    // The user data of every SEI message in the received H.264 frames,
+    // with the frame's RTP timestamp; on the decoding queue.
+    std::function<void(uint32_t rtp_timestamp,
+                       const std::string& uuid,
+                       const std::string& content)>
+        sei_callback;
   };
 
   struct Stats {
@@ -76,6 +84,7 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
   void SendNack(const std::vector<uint16_t>& sequence_numbers) override;
 
   void OnRtxPacket(const RtpPacketReceived& packet);
+  void ReportSei(const video_coding::EncodedFrame& frame);
 
   const Config config_;
   std::atomic<int64_t> rtx_packets_received_{0};

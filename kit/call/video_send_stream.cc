@@ -186,6 +186,12 @@ void VideoSendStream::SetTargetBitrate(int target_bps) {
   ApplyRates();
 }
 
+void VideoSendStream::UpdateSeiInfo(absl::optional<int> sei_times,
+                                    const std::string& sei_content,
+                                    const std::string& sei_uuid) {
+  encoder_->UpdateSeiInfo(sei_times, sei_content, sei_uuid);
+}
+
 void VideoSendStream::ApplyRates() {
   int target;
   absl::optional<int> max_top;

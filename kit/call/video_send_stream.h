@@ -110,6 +110,10 @@ class VideoSendStream : public EncodedImageCallback {
   void SetMaxBitrate(absl::optional<int> max_top_layer_bps);
   // The share of the send-side estimate this stream may use.
   void SetTargetBitrate(int target_bps);
+  // SEI user data for the coming H.264 images (see VideoStreamEncoder).
+  void UpdateSeiInfo(absl::optional<int> sei_times,
+                     const std::string& sei_content,
+                     const std::string& sei_uuid);
 
   // Feedback from the far end about one of our SSRCs.
   void OnNack(uint32_t ssrc, const std::vector<uint16_t>& sequence_numbers);

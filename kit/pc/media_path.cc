@@ -139,11 +139,17 @@ MediaPath::MediaPath(const Dependencies& dependencies,
     : dependencies_(dependencies),
       demuxer_(demuxer),
       rtcp_(rtcp),
-      pacer_(transport) {
+      pacer_(transport),
+      parameters_link_(std::make_shared<ParametersLink>()) {
   pacer_.SetTargetBitrate(estimator_.target_bps());
+  parameters_link_->path = this;
 }
 
 MediaPath::~MediaPath() {
+  {
+    std::lock_guard<std::mutex> lock(parameters_link_->mutex);
+    parameters_link_->path = nullptr;
+  }
   std::map<std::string, SendEntry> send;
   std::map<uint32_t, ReceiveEntry> receive;
   {
@@ -282,6 +288,21 @@ void MediaPath::Update(
         entry.video->SetSource(
             static_cast<VideoTrackInterface*>(entry.source_track.get()),
             entry.degradation_preference);
+      }
+      std::shared_ptr<ParametersLink> link = parameters_link_;
+      const std::string key = wanted.first;
+      entry.sender->SetParametersCallback(
+          [link, key](const RtpParameters& parameters) {
+            std::lock_guard<std::mutex> lock(link->mutex);
+            if (link->path)
+              link->path->OnSenderParameters(key, parameters);
+          });
+      // A request for every image goes on in a rebuilt stream; a counted
+      // one was spent on the stream it was made for.
+      const RtpParameters parameters = entry.sender->GetParameters();
+      if (!parameters.encodings.empty() &&
+          parameters.encodings[0].sei_times == -1) {
+        ForwardSei(parameters, &entry);
       }
     } else {
       AudioSendStream::Config config = *wanted.second.audio;
@@ -514,6 +535,30 @@ std::unique_ptr<AudioReceiveStream> MediaPath::MakeAudioReceiveStream(
   config.sink = static_cast<RemoteAudioSource*>(track->GetSource());
   config.decryptor = [receiver] { return receiver->GetFrameDecryptor(); };
   return AudioReceiveStream::Create(config);
+}
+
+void MediaPath::OnSenderParameters(const std::string& key,
+                                   const RtpParameters& parameters) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = send_streams_.find(key);
+  if (it != send_streams_.end() && it->second.video)
+    ForwardSei(parameters, &it->second);
+}
+
+void MediaPath::ForwardSei(const RtpParameters& parameters, SendEntry* entry) {
+  if (parameters.encodings.empty())
+    return;
+  const RtpEncodingParameters& first = parameters.encodings[0];
+  SeiRequest request{first.sei_times, first.sei_content, first.sei_uuid};
+  // Bitrate updates carry the same fields again; only a new request
+  // restarts the count.
+  if (entry->sei == request)
+    return;
+  RTC_LOG(LS_VERBOSE) << "update sei times " << first.sei_times.value_or(0)
+                      << " content length " << first.sei_content.size();
+  entry->video->UpdateSeiInfo(first.sei_times, first.sei_content,
+                              first.sei_uuid);
+  entry->sei = std::move(request);
 }
 
 void MediaPath::DestroySendEntry(SendEntry* entry) {

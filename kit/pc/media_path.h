@@ -94,6 +94,23 @@ class MediaPath : public RecoveredPacketReceiver {
   int64_t target_bitrate_bps() const { return estimator_.target_bps(); }
 
  private:
+  // The SEI request of a sender's first encoding.
+  struct SeiRequest {
+    absl::optional<int> times;
+    std::string content;
+    std::string uuid;
+    bool operator==(const SeiRequest& other) const {
+      return times == other.times && content == other.content &&
+             uuid == other.uuid;
+    }
+  };
+  // Lets a sender's parameter callback reach the media path while it
+  // lives; the destructor waits out a callback in progress.
+  struct ParametersLink {
+    std::mutex mutex;
+    MediaPath* path = nullptr;
+  };
+
   struct SendEntry {
     rtc::scoped_refptr<RtpSender> sender;
     std::unique_ptr<VideoSendStream> video;
@@ -104,6 +121,8 @@ class MediaPath : public RecoveredPacketReceiver {
     bool capturing = false;
     DegradationPreference degradation_preference =
         DegradationPreference::BALANCED;
+    // What the video stream's encoder was last given.
+    absl::optional<SeiRequest> sei;
   };
   struct ReceiveEntry {
     rtc::scoped_refptr<RtpReceiver> receiver;
@@ -150,6 +169,11 @@ class MediaPath : public RecoveredPacketReceiver {
   // Keeps where the entry's SSRCs got to for a stream built on them later.
   void DestroySendEntry(SendEntry* entry);
   void StartCapture(SendEntry* entry);
+  // From the sender's parameter callback, on the caller's thread.
+  void OnSenderParameters(const std::string& key,
+                          const RtpParameters& parameters);
+  // Hands a changed SEI request to the stream's encoder.
+  static void ForwardSei(const RtpParameters& parameters, SendEntry* entry);
   void DestroyReceiveEntry(ReceiveEntry* entry);
   void ApplyBitratesLocked();
 
@@ -159,6 +183,7 @@ class MediaPath : public RecoveredPacketReceiver {
   LossBasedBitrateEstimator estimator_;
   ReceiveSideBitrateEstimator remote_estimator_;
   PacedSender pacer_;
+  const std::shared_ptr<ParametersLink> parameters_link_;
 
   // Signalling thread only.
   std::map<uint32_t, RtpState> rtp_states_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "api/video/video_codec_type.h"
+#include "common_video/h264/h264_common.h"
+#include "common_video/h264/sei_user_data.h"
 #include "media/engine/simulcast.h"
 #include "modules/video_coding/include/video_codec_interface.h"
 #include "rtc_base/event.h"
@@ -26,6 +29,8 @@ VideoStreamEncoder::VideoStreamEncoder(const Settings& settings,
                                        EncodedImageCallback* sink)
     : settings_(settings),
       sink_(sink),
+      is_h264_(PayloadStringToCodecType(settings.format.name.c_str()) ==
+               kVideoCodecH264),
       encoder_queue_(std::make_unique<rtc::TaskQueue>("EncoderQueue")) {}
 
 VideoStreamEncoder::~VideoStreamEncoder() {
@@ -249,7 +254,48 @@ EncodedImageCallback::Result VideoStreamEncoder::OnEncodedImage(
       layer.height = image._encodedHeight;
     }
   }
-  return sink_->OnEncodedImage(image, codec_specific_info, fragmentation);
+  if (fragmentation == nullptr || !TakeSeiOnQueue())
+    return sink_->OnEncodedImage(image, codec_specific_info, fragmentation);
+  // The image as encoded with one more NAL unit at its end.
+  const std::vector<uint8_t> sei =
+      H264::BuildSeiUserData(sei_content_, sei_uuid_);
+  std::vector<uint8_t> bytes(image.data(), image.data() + image.size());
+  bytes.insert(bytes.end(), sei.begin(), sei.end());
+  EncodedImage with_sei = image;
+  with_sei.SetEncodedData(bytes.data(), bytes.size());
+  RTPFragmentationHeader fragments;
+  fragments.CopyFrom(*fragmentation);
+  const size_t index = fragments.Size();
+  fragments.VerifyAndAllocateFragmentationHeader(index + 1);
+  fragments.fragmentationOffset[index] =
+      image.size() + H264::kNaluLongStartSequenceSize;
+  fragments.fragmentationLength[index] =
+      sei.size() - H264::kNaluLongStartSequenceSize;
+  return sink_->OnEncodedImage(with_sei, codec_specific_info, &fragments);
+}
+
+void VideoStreamEncoder::UpdateSeiInfo(absl::optional<int> sei_times,
+                                       const std::string& sei_content,
+                                       const std::string& sei_uuid) {
+  encoder_queue_->PostTask([this, sei_times, sei_content, sei_uuid] {
+    sei_times_ = sei_times.value_or(0);
+    sei_content_ = sei_content;
+    sei_uuid_ = sei_uuid;
+    RTC_LOG(LS_VERBOSE) << "Update sei times " << sei_times_
+                        << " content length " << sei_content_.size()
+                        << " uuid length " << sei_uuid_.size();
+  });
+}
+
+bool VideoStreamEncoder::TakeSeiOnQueue() {
+  // SEI is an H.264 NAL unit: other codecs' images never carry it.
+  if (!is_h264_ || sei_content_.empty())
+    return false;
+  if (sei_times_ > 0) {
+    --sei_times_;
+    return true;
+  }
+  return sei_times_ == -1;
 }
 
 void VideoStreamEncoder::OnDroppedFrame(DropReason reason) {

@@ -80,6 +80,12 @@ class VideoStreamEncoder : public rtc::VideoSinkInterface<VideoFrame>,
   void SetRates(int target_bps, absl::optional<int> max_top_layer_bps);
   // A PLI or FIR arrived.
   void SendKeyFrame();
+  // The application's SEI user data for the coming H.264 images: -1 every
+  // image, n > 0 the next n, anything else (or empty content) none. Takes
+  // the place of a running request.
+  void UpdateSeiInfo(absl::optional<int> sei_times,
+                     const std::string& sei_content,
+                     const std::string& sei_uuid);
 
   Stats GetStats() const;
   // The configured layers, lowest first (empty before the first frame).
@@ -94,6 +100,8 @@ class VideoStreamEncoder : public rtc::VideoSinkInterface<VideoFrame>,
                         const CodecSpecificInfo* codec_specific_info,
                         const RTPFragmentationHeader* fragmentation) override;
   void OnDroppedFrame(DropReason reason) override;
+  // Whether this image takes the SEI; counts a limited request down.
+  bool TakeSeiOnQueue();
 
   void EncodeOnQueue(const VideoFrame& frame);
   bool ReconfigureOnQueue(int width, int height);
@@ -120,6 +128,10 @@ class VideoStreamEncoder : public rtc::VideoSinkInterface<VideoFrame>,
   int target_bps_ = 300000;
   absl::optional<int> max_top_layer_bps_;
   int64_t last_encoded_ms_ = -1;
+  const bool is_h264_;
+  int sei_times_ = 0;
+  std::string sei_content_;
+  std::string sei_uuid_;
   int64_t encode_start_ms_ = 0;
 
   // Last: destroyed first, so no task runs on a half-destroyed encoder.

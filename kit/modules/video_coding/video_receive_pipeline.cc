@@ -205,6 +205,8 @@ void VideoReceivePipeline::DecodeReadyFrames() {
         continue;
       }
     }
+    if (config_.frame_observer)
+      config_.frame_observer(*frame);
     // Decoders live on this queue; Decode runs outside the packet lock.
     const int32_t result = decoder->Decode(*frame, false, 0);
     if (result != WEBRTC_VIDEO_CODEC_OK) {

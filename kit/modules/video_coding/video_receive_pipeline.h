@@ -2,6 +2,7 @@
 #define MODULES_VIDEO_CODING_VIDEO_RECEIVE_PIPELINE_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ class VideoReceivePipeline : public DecodedImageCallback {
     size_t max_frames = 60;
     // How long a frame waits for a lost predecessor.
     int64_t max_wait_ms = 250;
+    // Sees every complete frame before it is decoded, on the decoding
+    // queue.
+    std::function<void(const video_coding::EncodedFrame&)> frame_observer;
   };
 
   struct Stats {

@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "json/json.h"
+#include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "rtc_base/event.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
@@ -128,6 +129,82 @@ TEST(KitMediaExchangeTest, VideoAndAudioFlowBothWays) {
   const Json::Value* video_out_after = FindKind(outbound_after, "video");
   ASSERT_NE(video_out_after, nullptr);
   EXPECT_GT((*video_out_after)["framesSent"].asInt(), frames_sent_before);
+  std::remove(tone.c_str());
+}
+
+// Whether an outgoing H.264 RTP packet carries an SEI NAL unit, alone, in
+// an aggregate or as the first fragment.
+bool CarriesSei(rtc::ArrayView<const uint8_t> packet) {
+  RtpPacketReceived parsed;
+  if (!parsed.Parse(packet.data(), packet.size()) || parsed.payload_size() < 2)
+    return false;
+  rtc::ArrayView<const uint8_t> payload = parsed.payload();
+  const uint8_t type = payload[0] & 0x1f;
+  if (type == 6)
+    return true;
+  if (type == 28)
+    return (payload[1] & 0x80) && (payload[1] & 0x1f) == 6;
+  if (type != 24)
+    return false;
+  for (size_t offset = 1; offset + 3 <= payload.size();) {
+    const size_t size = (payload[offset] << 8) | payload[offset + 1];
+    if ((payload[offset + 2] & 0x1f) == 6)
+      return true;
+    offset += 2 + size;
+  }
+  return false;
+}
+
+// The sender's SEI request reaches the encoder when it changes; the
+// bitrate updates that rewrite the same parameters do not restart it.
+TEST(KitMediaExchangeTest, SeiRequestIsForwardedWhenItChanges) {
+  const std::string tone = WriteToneFile("kit_sei_tone.pcm");
+  FrameSink frames_at_b;
+  TestPeer a(MediaFactory(tone));
+  TestPeer b(MediaFactory(tone));
+  a.AddLocalTracks("audio-a", "video-a");
+  std::atomic<int> sei_packets{0};
+  a.impl()->SetRtpLossForTesting([&](rtc::ArrayView<const uint8_t> packet) {
+    if (CarriesSei(packet))
+      ++sei_packets;
+    return false;
+  });
+  ASSERT_TRUE(Negotiate(&a, &b));
+  ASSERT_TRUE(a.WaitConnected());
+  rtc::scoped_refptr<RtpSenderInterface> video_sender;
+  for (const auto& sender : a.pc()->GetSenders()) {
+    if (sender->media_type() == cricket::MEDIA_TYPE_VIDEO)
+      video_sender = sender;
+  }
+  ASSERT_NE(video_sender, nullptr);
+  int frame = 0;
+  auto feed = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      PushFrame(&a, frame++);
+      std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+  };
+  auto set_sei = [&](int times, const std::string& content, int max_bps) {
+    RtpParameters parameters = video_sender->GetParameters();
+    for (RtpEncodingParameters& encoding : parameters.encodings) {
+      encoding.sei_times = times;
+      encoding.sei_content = content;
+      encoding.max_bitrate_bps = max_bps;
+    }
+    EXPECT_TRUE(video_sender->SetParameters(parameters).ok());
+  };
+  feed(5);
+  set_sei(2, "first", 900000);
+  feed(10);
+  // A bitrate update with the same request.
+  set_sei(2, "first", 800000);
+  feed(10);
+  EXPECT_EQ(sei_packets, 2);
+  set_sei(2, "second", 800000);
+  for (int i = 0; i < 30 && sei_packets < 4; ++i)
+    feed(1);
+  EXPECT_EQ(sei_packets, 4);
+  a.impl()->SetRtpLossForTesting(nullptr);
   std::remove(tone.c_str());
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -151,6 +152,15 @@ void FeedFrames(VideoSendStream* stream,
   }
   // The source goes; what it captured is still being sent.
   stream->SetSource(nullptr, DegradationPreference::BALANCED);
+}
+
+// The decoder's queue drains: waits until the count stops moving.
+void WaitForDecodesToSettle(const CountingSink& sink) {
+  int last = -1;
+  while (last != sink.frames_) {
+    last = sink.frames_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 enum class Loss { kNone, kOneDeltaPacket, kFirstKeyFrame };
@@ -448,6 +458,95 @@ TEST(VideoReceiveStreamTest, DropsAndCountsBadPackets) {
   EXPECT_EQ(sink.frames_, 0);
 }
 
+// The SEI user data a receive stream reads from its frames.
+class SeiRecorder {
+ public:
+  void OnSei(uint32_t timestamp, const std::string& content) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    timestamps_.insert(timestamp);
+    contents_.push_back(content);
+  }
+  size_t frames() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timestamps_.size();
+  }
+  std::vector<std::string> contents() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return contents_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<uint32_t> timestamps_;
+  std::vector<std::string> contents_;
+};
+
+// An SEI request on the send stream reaches the receiving end inside the
+// H.264 frames, as many times as asked, its bytes unchanged; VP8 frames
+// never carry one.
+TEST(VideoSendStreamTest, SeiUserDataReachesTheReceiver) {
+  for (const char* codec : {"H264", "VP8"}) {
+    SCOPED_TRACE(codec);
+    const bool h264 = std::string(codec) == "H264";
+    std::unique_ptr<VideoEncoderFactory> encoders =
+        CreateBuiltinVideoEncoderFactory();
+    std::unique_ptr<VideoDecoderFactory> decoders =
+        CreateBuiltinVideoDecoderFactory();
+    CountingSink sink;
+    SeiRecorder sei;
+    RtpDemuxer demuxer;
+    VideoReceiveStream::Config receive_config;
+    receive_config.remote_ssrc = kSsrc;
+    receive_config.codecs.emplace(kPayloadType, FormatFor(codec));
+    receive_config.decoder_factory = decoders.get();
+    receive_config.sink = &sink;
+    receive_config.sei_callback =
+        [&sei](uint32_t timestamp, const std::string& uuid,
+               const std::string& content) { sei.OnSei(timestamp, content); };
+    auto receive_stream = std::make_unique<VideoReceiveStream>(receive_config);
+    ASSERT_TRUE(demuxer.AddSink(kSsrc, receive_stream.get()));
+    DemuxingNetwork network(&demuxer);
+    auto pacer = std::make_unique<PacedSender>(&network);
+    pacer->SetTargetBitrate(1500000);
+    VideoSendStream::Config send_config;
+    send_config.ssrcs = {kSsrc};
+    send_config.payload_type = kPayloadType;
+    send_config.format = FormatFor(codec);
+    send_config.encoder_factory = encoders.get();
+    auto send_stream =
+        std::make_unique<VideoSendStream>(send_config, pacer.get());
+    send_stream->SetTargetBitrate(1000000);
+    const std::string content("id\x00\x00\x01\x00\x00\x00end", 11);
+    send_stream->UpdateSeiInfo(2, content, "");
+    FeedFrames(send_stream.get(), 10);
+    const std::string every("every image");
+    send_stream->UpdateSeiInfo(-1, every, "");
+    FeedFrames(send_stream.get(), 10);
+    send_stream->UpdateSeiInfo(0, every, "");
+    FeedFrames(send_stream.get(), 10);
+    send_stream.reset();
+    pacer.reset();
+    WaitForDecodesToSettle(sink);
+    demuxer.RemoveSink(receive_stream.get());
+    receive_stream.reset();
+
+    const std::vector<std::string> contents = sei.contents();
+    EXPECT_GE(sink.frames_, 25);
+    if (!h264) {
+      EXPECT_TRUE(contents.empty());
+      continue;
+    }
+    // Two counted images, then one per image while the request runs.
+    ASSERT_GE(contents.size(), 2u + 5u);
+    EXPECT_EQ(contents[0], content);
+    EXPECT_EQ(contents[1], content);
+    EXPECT_EQ(contents[2], every);
+    EXPECT_EQ(std::count(contents.begin(), contents.end(), content), 2);
+    EXPECT_LE(contents.size(), 2u + 12u);
+    EXPECT_EQ(sei.frames(), contents.size());
+  }
+}
+
 constexpr uint32_t kFecSsrc = 3333;
 constexpr int kFecPayloadType = 106;
 
@@ -568,19 +667,13 @@ Outcome RunLoop(bool rsfec, int loss_percent, int max_burst) {
       std::make_unique<VideoSendStream>(send_config, pacer.get());
   send_stream->SetTargetBitrate(800000);
   FeedFrames(send_stream.get());
-  send_stream->SetSource(nullptr, DegradationPreference::BALANCED);
   Outcome outcome;
   const VideoSendStream::Stats sent = send_stream->GetStats();
   if (sent.rsfec)
     outcome.fec_sent = sent.rsfec->packets_sent;
   send_stream.reset();
   pacer.reset();
-  // The decoder's queue drains: wait until the count stops moving.
-  int last = -1;
-  while (last != sink.frames_) {
-    last = sink.frames_;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  WaitForDecodesToSettle(sink);
   demuxer.RemoveSink(receive_stream.get());
   if (fec_stream)
     outcome.recovered = fec_stream->GetStats().packets_recovered;
