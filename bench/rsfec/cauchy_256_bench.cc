@@ -26,6 +26,44 @@ struct Shape {
 };
 const Shape kShapes[] = {{20, 6}, {46, 15}};
 
+// A vector level: our block operations forced to it, and ISA-L's encoder of
+// the same level, called by name.
+struct Level {
+  const char* name;
+  const Gf256BlockOps* ops;
+  void (*isal_encode)(int,
+                      int,
+                      int,
+                      unsigned char*,
+                      unsigned char**,
+                      unsigned char**);
+};
+
+std::vector<Level> Levels() {
+  std::vector<Level> levels;
+  for (const Gf256BlockOps* ops : Gf256AvailableBlockOps()) {
+    if (ops == &kGf256Sse2BlockOps)
+      levels.push_back({"sse2", ops, &ec_encode_data_sse});
+    else if (ops == &kGf256Avx2BlockOps)
+      levels.push_back({"avx2", ops, &ec_encode_data_avx2});
+  }
+  return levels;
+}
+
+// Runs our coder on one level while it lives (GFNI off: it would serve
+// every level).
+class ScopedLevel {
+ public:
+  explicit ScopedLevel(const Level& level) {
+    gf256_gfni_enable_for_testing(false);
+    gf256_block_force_ops_for_testing(level.ops);
+  }
+  ~ScopedLevel() {
+    gf256_block_force_ops_for_testing(nullptr);
+    gf256_gfni_enable_for_testing(true);
+  }
+};
+
 // MB/s by "operation k m" and coder, filled in by the reporter.
 std::map<std::string, std::map<std::string, double>>& Results() {
   static auto* results =
@@ -55,7 +93,8 @@ void Report(benchmark::State& state, int k) {
                          benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_CauchyEncode(benchmark::State& state) {
+void BM_CauchyEncode(benchmark::State& state, Level level) {
+  ScopedLevel scoped(level);
   const int k = state.range(0), m = state.range(1);
   Data data(k, m);
   std::vector<const uint8_t*> inputs(data.pointers.begin(),
@@ -70,7 +109,8 @@ void BM_CauchyEncode(benchmark::State& state) {
 
 // Loses the first m data blocks (the worst case: every recovery block is
 // needed) and rebuilds them.
-void BM_CauchyRecover(benchmark::State& state) {
+void BM_CauchyRecover(benchmark::State& state, Level level) {
+  ScopedLevel scoped(level);
   const int k = state.range(0), m = state.range(1);
   Data data(k, m);
   std::vector<const uint8_t*> inputs(data.pointers.begin(),
@@ -102,7 +142,7 @@ struct IsalCode {
   std::vector<uint8_t> tables;
 };
 
-void BM_IsalEncode(benchmark::State& state) {
+void BM_IsalEncode(benchmark::State& state, Level level) {
   const int k = state.range(0), m = state.range(1);
   Data data(k, m);
   IsalCode code(k, m);
@@ -112,8 +152,8 @@ void BM_IsalEncode(benchmark::State& state) {
   for (auto& block : coding)
     outputs.push_back(block.data());
   for (auto _ : state) {
-    ec_encode_data(kBlockBytes, k, m, code.tables.data(), data.pointers.data(),
-                   outputs.data());
+    level.isal_encode(kBlockBytes, k, m, code.tables.data(),
+                      data.pointers.data(), outputs.data());
     benchmark::DoNotOptimize(outputs.data());
   }
   Report(state, k);
@@ -121,7 +161,7 @@ void BM_IsalEncode(benchmark::State& state) {
 
 // ISA-L's recovery of the same loss: invert the surviving rows, then apply
 // the rows of the inverse that give the lost blocks.
-void BM_IsalRecover(benchmark::State& state) {
+void BM_IsalRecover(benchmark::State& state, Level level) {
   const int k = state.range(0), m = state.range(1);
   Data data(k, m);
   IsalCode code(k, m);
@@ -158,8 +198,8 @@ void BM_IsalRecover(benchmark::State& state) {
     for (int lost = 0; lost < m; ++lost)
       std::memcpy(&decode[lost * k], &inverse[lost * k], k);
     ec_init_tables(k, m, decode.data(), tables.data());
-    ec_encode_data(kBlockBytes, k, m, tables.data(), survivors.data(),
-                   outputs.data());
+    level.isal_encode(kBlockBytes, k, m, tables.data(), survivors.data(),
+                      outputs.data());
     benchmark::DoNotOptimize(outputs.data());
   }
   Report(state, k);
@@ -170,10 +210,23 @@ void Shapes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Args({shape.k, shape.m});
 }
 
-BENCHMARK(BM_CauchyEncode)->Apply(Shapes);
-BENCHMARK(BM_IsalEncode)->Apply(Shapes);
-BENCHMARK(BM_CauchyRecover)->Apply(Shapes);
-BENCHMARK(BM_IsalRecover)->Apply(Shapes);
+void RegisterBenchmarks() {
+  for (const Level& level : Levels()) {
+    const std::string suffix = std::string("/") + level.name;
+    benchmark::RegisterBenchmark(("BM_CauchyEncode" + suffix).c_str(),
+                                 BM_CauchyEncode, level)
+        ->Apply(Shapes);
+    benchmark::RegisterBenchmark(("BM_IsalEncode" + suffix).c_str(),
+                                 BM_IsalEncode, level)
+        ->Apply(Shapes);
+    benchmark::RegisterBenchmark(("BM_CauchyRecover" + suffix).c_str(),
+                                 BM_CauchyRecover, level)
+        ->Apply(Shapes);
+    benchmark::RegisterBenchmark(("BM_IsalRecover" + suffix).c_str(),
+                                 BM_IsalRecover, level)
+        ->Apply(Shapes);
+  }
+}
 
 // Keeps each run's MB/s so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -188,11 +241,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const bool isal = name.find("Isal") != std::string::npos;
       const std::string operation =
           name.find("Encode") != std::string::npos ? "encode" : "recover";
+      // BM_<coder><operation>/<level>/<k>/<m>
       const size_t slash = name.find('/');
-      std::string shape = name.substr(slash + 1);
-      const size_t second = shape.find('/');
-      const std::string key = operation + " k=" + shape.substr(0, second) +
-                              " m=" + shape.substr(second + 1);
+      std::string rest = name.substr(slash + 1);
+      const size_t second = rest.find('/');
+      const std::string level = rest.substr(0, second);
+      std::string shape = rest.substr(second + 1);
+      const size_t third = shape.find('/');
+      const std::string key = level + " " + operation +
+                              " k=" + shape.substr(0, third) +
+                              " m=" + shape.substr(third + 1);
       Results()[key][isal ? "isa-l" : "ours"] = it->second.value;
     }
   }
@@ -203,21 +261,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  webrtc::RegisterBenchmarks();
   webrtc::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The product sums run on GFNI where the processor has it, else on the
-  // widest XOR path with the 4-bit window.
-  std::printf("\nproduct path: %s\n",
-              webrtc::gf256_gfni_supported()
-                  ? "gfni"
-                  : webrtc::Gf256AvailableBlockOps().back()->name);
-  std::printf("ours / ISA-L (MB/s of media data, 1408-byte blocks)\n");
+  // widest XOR path with the 4-bit window; each level below is measured
+  // against ISA-L's encoder of the same level.
+  std::printf("\nproduct path: %s\n", webrtc::gf256_gfni_supported()
+                                          ? "gfni"
+                                          : webrtc::Gf256ActiveBlockOps().name);
+  std::printf(
+      "ours / ISA-L of the same level (MB/s of media data, 1408-byte "
+      "blocks)\n");
   for (const auto& [key, coders] : webrtc::Results()) {
     const auto ours = coders.find("ours");
     const auto isal = coders.find("isa-l");
     if (ours == coders.end() || isal == coders.end() || isal->second <= 0)
       continue;
-    std::printf("%-20s %9.0f %9.0f  ratio %.2f\n", key.c_str(), ours->second,
+    std::printf("%-26s %9.0f %9.0f  ratio %.2f\n", key.c_str(), ours->second,
                 isal->second, ours->second / isal->second);
   }
   benchmark::Shutdown();

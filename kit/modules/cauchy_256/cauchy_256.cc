@@ -85,6 +85,22 @@ void RunWindowProducts(const ProductJob& job,
   }
 }
 
+// The 4-bit window in register-blocked strips, where the block operations
+// have such a kernel; false when they have none.
+bool RunStripProducts(const ProductJob& job, const std::vector<int>& outputs) {
+  uint8_t* strip_outputs[kCauchyMaxRecoveryBlocks];
+  uint8_t elements[kCauchyMaxRecoveryBlocks * kCauchyMaxDataBlocks];
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const int t = outputs[i];
+    strip_outputs[i] = job.outputs[t];
+    job.matrix->CopyRow(job.rows[t], job.columns, job.data_count,
+                        &elements[i * job.data_count]);
+  }
+  return gf256_block_product_sum(
+      job.data, job.data_count, elements, strip_outputs,
+      static_cast<int>(outputs.size()), job.bytes / kSubBlocks, job.accumulate);
+}
+
 // One sub-block XOR per set bit.
 void RunPlainProducts(const ProductJob& job,
                       const std::vector<int>& outputs,
@@ -135,6 +151,8 @@ void RunProducts(const ProductJob& job) {
     }
   }
   if (outputs.empty())
+    return;
+  if (job.use_window && RunStripProducts(job, outputs))
     return;
   // masks[(t * 8 + r) * data_count + d]: which sub-blocks of data block d go
   // into output sub-block r of output t.

@@ -2,8 +2,12 @@
 
 #include <emmintrin.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+
+#include "modules/cauchy_256/gf256.h"
+#include "modules/cauchy_256/gf256_product_kernel.h"
 
 namespace webrtc {
 namespace {
@@ -374,27 +378,124 @@ void Sse2WindowSum(uint8_t* dst,
   }
 }
 
+struct Sse2Vector {
+  using Vec = __m128i;
+  static constexpr size_t kWidth = 16;
+  static inline Vec Zero() { return _mm_setzero_si128(); }
+  static inline Vec Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static inline void Store(uint8_t* p, Vec v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+  static inline Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+};
+
+}  // namespace
+
+void Gf256Sse2ProductStrips(const uint8_t* const* data,
+                            int count,
+                            const uint8_t* elements,
+                            uint8_t* const* outputs,
+                            int output_count,
+                            size_t sub_bytes,
+                            size_t begin,
+                            bool accumulate) {
+  const size_t end = gf256_kernel::RunStrips<Sse2Vector>(
+      data, count, elements, outputs, output_count, sub_bytes, begin,
+      accumulate);
+  Gf256ProductSumTail(data, count, elements, outputs, output_count, sub_bytes,
+                      end, accumulate);
+}
+
+namespace {
+
+void Sse2ProductSum(const uint8_t* const* data,
+                    int count,
+                    const uint8_t* elements,
+                    uint8_t* const* outputs,
+                    int output_count,
+                    size_t sub_bytes,
+                    bool accumulate) {
+  Gf256Sse2ProductStrips(data, count, elements, outputs, output_count,
+                         sub_bytes, 0, accumulate);
+}
+
 bool HasAvx512() {
   return __builtin_cpu_supports("avx512f") &&
          __builtin_cpu_supports("avx512bw");
 }
+
+std::atomic<const Gf256BlockOps*> g_forced_ops{nullptr};
 
 const Gf256BlockOps& BestBlockOps() {
   static const Gf256BlockOps* const best = HasAvx512() ? &kGf256Avx512BlockOps
                                            : __builtin_cpu_supports("avx2")
                                                ? &kGf256Avx2BlockOps
                                                : &kGf256Sse2BlockOps;
-  return *best;
+  const Gf256BlockOps* forced = g_forced_ops.load(std::memory_order_relaxed);
+  return forced ? *forced : *best;
 }
 
 }  // namespace
 
 const Gf256BlockOps kGf256PortableBlockOps = {
-    "portable",      &PortableXor,         &PortableXor2,     &PortableXorSet,
-    &PortableXorSum, &PortableNibbleTable, &PortableWindowSum};
+    "portable",         &PortableXor,           &PortableXor2,
+    &PortableXorSet,    &PortableXorSum,        &PortableNibbleTable,
+    &PortableWindowSum, /*product_sum=*/nullptr};
 const Gf256BlockOps kGf256Sse2BlockOps = {
-    "sse2",      &Sse2Xor,         &Sse2Xor2,     &Sse2XorSet,
-    &Sse2XorSum, &Sse2NibbleTable, &Sse2WindowSum};
+    "sse2",      &Sse2Xor,         &Sse2Xor2,      &Sse2XorSet,
+    &Sse2XorSum, &Sse2NibbleTable, &Sse2WindowSum, &Sse2ProductSum};
+
+const Gf256BlockOps& Gf256ActiveBlockOps() {
+  return BestBlockOps();
+}
+
+void gf256_block_force_ops_for_testing(const Gf256BlockOps* ops) {
+  g_forced_ops.store(ops, std::memory_order_relaxed);
+}
+
+void Gf256ProductSumTail(const uint8_t* const* data,
+                         int count,
+                         const uint8_t* elements,
+                         uint8_t* const* outputs,
+                         int output_count,
+                         size_t sub_bytes,
+                         size_t start,
+                         bool accumulate) {
+  const Gf256Tables& field = Gf256GetTables();
+  for (int t = 0; t < output_count; ++t) {
+    for (int r = 0; r < 8; ++r) {
+      uint8_t* out = outputs[t] + r * sub_bytes;
+      for (size_t i = start; i < sub_bytes; ++i) {
+        uint8_t sum = accumulate ? out[i] : 0;
+        for (int d = 0; d < count; ++d) {
+          const uint8_t mask = field.shifted[elements[t * count + d]][r];
+          for (int b = 0; b < 8; ++b) {
+            if (mask & (1 << b))
+              sum ^= data[d][b * sub_bytes + i];
+          }
+        }
+        out[i] = sum;
+      }
+    }
+  }
+}
+
+bool gf256_block_product_sum(const uint8_t* const* data,
+                             int count,
+                             const uint8_t* elements,
+                             uint8_t* const* outputs,
+                             int output_count,
+                             size_t sub_bytes,
+                             bool accumulate) {
+  const Gf256BlockOps& ops = BestBlockOps();
+  if (ops.product_sum == nullptr)
+    return false;
+  ops.product_sum(data, count, elements, outputs, output_count, sub_bytes,
+                  accumulate);
+  return true;
+}
 
 std::vector<const Gf256BlockOps*> Gf256AvailableBlockOps() {
   std::vector<const Gf256BlockOps*> ops = {&kGf256PortableBlockOps,

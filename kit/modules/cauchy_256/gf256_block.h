@@ -55,6 +55,20 @@ void gf256_block_window_sum(uint8_t* dst,
                             size_t width,
                             bool accumulate);
 
+// For t < output_count: outputs[t] = (accumulate ? outputs[t] : 0) ^ the
+// sum over d < count of elements[t * count + d] * data[d], each product the
+// bit-sliced one (sub-block r of e * D is the XOR of the sub-blocks b of D
+// whose bit is set in e * 2^r); blocks of 8 * sub_bytes bytes. All outputs
+// in one pass over the data. False when the active path has no such kernel
+// (nothing is written then).
+bool gf256_block_product_sum(const uint8_t* const* data,
+                             int count,
+                             const uint8_t* elements,
+                             uint8_t* const* outputs,
+                             int output_count,
+                             size_t sub_bytes,
+                             bool accumulate);
+
 // One implementation of the XOR operations; the functions above dispatch to
 // the best one this processor runs.
 struct Gf256BlockOps {
@@ -83,10 +97,36 @@ struct Gf256BlockOps {
                      int count,
                      size_t width,
                      bool accumulate);
+  // Null where the window tables above serve instead.
+  void (*product_sum)(const uint8_t* const* data,
+                      int count,
+                      const uint8_t* elements,
+                      uint8_t* const* outputs,
+                      int output_count,
+                      size_t sub_bytes,
+                      bool accumulate);
 };
 
 // Every implementation this processor can run, portable first, widest last.
 std::vector<const Gf256BlockOps*> Gf256AvailableBlockOps();
+
+// The implementation the functions above use now.
+const Gf256BlockOps& Gf256ActiveBlockOps();
+// Tests and benchmarks: makes every block operation run on `ops`, one of
+// Gf256AvailableBlockOps() (null: back to the best), so that each path can
+// be checked and measured on one machine.
+void gf256_block_force_ops_for_testing(const Gf256BlockOps* ops);
+
+// The product sum of bytes [start, sub_bytes) of every sub-block, one byte
+// at a time: the end of every vector path.
+void Gf256ProductSumTail(const uint8_t* const* data,
+                         int count,
+                         const uint8_t* elements,
+                         uint8_t* const* outputs,
+                         int output_count,
+                         size_t sub_bytes,
+                         size_t start,
+                         bool accumulate);
 
 // The scalar end of every xor-sum path: bytes offset..end-1, 8, 4 and 1 at
 // a time.
@@ -114,6 +154,17 @@ void Gf256WindowSumTail(uint8_t* dst,
                         size_t start,
                         size_t width,
                         bool accumulate);
+
+// The product sum from byte `begin` of every sub-block on, in SSE2 strips
+// and then one byte at a time: the end of the wider vector paths.
+void Gf256Sse2ProductStrips(const uint8_t* const* data,
+                            int count,
+                            const uint8_t* elements,
+                            uint8_t* const* outputs,
+                            int output_count,
+                            size_t sub_bytes,
+                            size_t begin,
+                            bool accumulate);
 
 // Where the two table entries that `mask` selects for data block d start.
 inline const uint8_t* Gf256WindowLow(const uint8_t* tables,

@@ -1,8 +1,29 @@
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "modules/cauchy_256/gf256.h"
 #include "modules/cauchy_256/gf256_block.h"
+
+// The product kernel's functions are compiled for AVX2 here, so that its
+// vector operations inline and its vectors stay in registers. Everything it
+// includes was included above, outside the region.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+#include "modules/cauchy_256/gf256_product_kernel.h"
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 // Compiled for every x86-64 processor; only these functions use AVX2, and the
 // dispatcher calls them only where the processor has it.
@@ -194,8 +215,42 @@ ZV_TARGET_AVX2 void Avx2WindowSum(uint8_t* dst,
 
 }  // namespace
 
+namespace {
+
+struct Avx2Vector {
+  using Vec = __m256i;
+  static constexpr size_t kWidth = 32;
+  ZV_TARGET_AVX2 static inline Vec Zero() { return _mm256_setzero_si256(); }
+  ZV_TARGET_AVX2 static inline Vec Load(const uint8_t* p) {
+    return ::webrtc::Load(p);
+  }
+  ZV_TARGET_AVX2 static inline void Store(uint8_t* p, Vec v) {
+    ::webrtc::Store(p, v);
+  }
+  ZV_TARGET_AVX2 static inline Vec Xor(Vec a, Vec b) {
+    return _mm256_xor_si256(a, b);
+  }
+};
+
+void Avx2ProductSum(const uint8_t* const* data,
+                    int count,
+                    const uint8_t* elements,
+                    uint8_t* const* outputs,
+                    int output_count,
+                    size_t sub_bytes,
+                    bool accumulate) {
+  const size_t end = gf256_kernel::RunStrips<Avx2Vector>(
+      data, count, elements, outputs, output_count, sub_bytes, 0, accumulate);
+  if (end < sub_bytes) {
+    Gf256Sse2ProductStrips(data, count, elements, outputs, output_count,
+                           sub_bytes, end, accumulate);
+  }
+}
+
+}  // namespace
+
 const Gf256BlockOps kGf256Avx2BlockOps = {
-    "avx2",      &Avx2Xor,         &Avx2Xor2,     &Avx2XorSet,
-    &Avx2XorSum, &Avx2NibbleTable, &Avx2WindowSum};
+    "avx2",      &Avx2Xor,         &Avx2Xor2,      &Avx2XorSet,
+    &Avx2XorSum, &Avx2NibbleTable, &Avx2WindowSum, &Avx2ProductSum};
 
 }  // namespace webrtc

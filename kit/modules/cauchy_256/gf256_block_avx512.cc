@@ -184,8 +184,13 @@ ZV_TARGET_AVX512 void Avx512WindowSum(uint8_t* dst,
 
 }  // namespace
 
-const Gf256BlockOps kGf256Avx512BlockOps = {
-    "avx512",      &Avx512Xor,         &Avx512Xor2,     &Avx512XorSet,
-    &Avx512XorSum, &Avx512NibbleTable, &Avx512WindowSum};
+const Gf256BlockOps kGf256Avx512BlockOps = {"avx512",
+                                            &Avx512Xor,
+                                            &Avx512Xor2,
+                                            &Avx512XorSet,
+                                            &Avx512XorSum,
+                                            &Avx512NibbleTable,
+                                            &Avx512WindowSum,
+                                            /*product_sum=*/nullptr};
 
 }  // namespace webrtc

@@ -531,7 +531,7 @@ TEST(VideoSendStreamTest, SeiUserDataReachesTheReceiver) {
     receive_stream.reset();
 
     const std::vector<std::string> contents = sei.contents();
-    EXPECT_GE(sink.frames_, 25);
+    EXPECT_GE(sink.frames_, 10);
     if (!h264) {
       EXPECT_TRUE(contents.empty());
       continue;

@@ -176,5 +176,57 @@ TEST_F(Gf256BlockOpsTest, SwapExchangesRangesOfAnyLength) {
   }
 }
 
+// The register-blocked product sums of every path that has them give the
+// bytes of the bit-sliced definition, for data counts across the chunks
+// the kernel builds tables for, sub-block sizes across its double, single,
+// narrower and byte strips, fresh and accumulated.
+TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
+  struct Shape {
+    int count;
+    int outputs;
+    size_t sub_bytes;
+  } shapes[] = {{20, 5, 176}, {46, 14, 176}, {17, 1, 200}, {1, 3, 64},
+                {5, 2, 48},   {9, 4, 16},    {3, 2, 13},   {33, 6, 1}};
+  Random random(77);
+  for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
+    if (path->product_sum == nullptr)
+      continue;
+    for (const Shape& shape : shapes) {
+      for (bool accumulate : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << path->name << " count " << shape.count << " outputs "
+                     << shape.outputs << " sub_bytes " << shape.sub_bytes
+                     << " accumulate " << accumulate);
+        const size_t bytes = 8 * shape.sub_bytes;
+        std::vector<std::vector<uint8_t>> data;
+        std::vector<const uint8_t*> pointers;
+        for (int d = 0; d < shape.count; ++d) {
+          data.push_back(RandomBytes(bytes, &random));
+          pointers.push_back(data.back().data());
+        }
+        const std::vector<uint8_t> elements =
+            RandomBytes(shape.count * shape.outputs, &random);
+        std::vector<std::vector<uint8_t>> expected, actual;
+        std::vector<uint8_t*> expected_outputs, actual_outputs;
+        for (int t = 0; t < shape.outputs; ++t) {
+          expected.push_back(RandomBytes(bytes, &random));
+          actual.push_back(expected.back());
+        }
+        for (int t = 0; t < shape.outputs; ++t) {
+          expected_outputs.push_back(expected[t].data());
+          actual_outputs.push_back(actual[t].data());
+        }
+        Gf256ProductSumTail(pointers.data(), shape.count, elements.data(),
+                            expected_outputs.data(), shape.outputs,
+                            shape.sub_bytes, 0, accumulate);
+        path->product_sum(pointers.data(), shape.count, elements.data(),
+                          actual_outputs.data(), shape.outputs, shape.sub_bytes,
+                          accumulate);
+        EXPECT_EQ(expected, actual);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace webrtc

@@ -1,11 +1,13 @@
 #include "modules/cauchy_256/gf256_gfni.h"
 
+#include <cstring>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "modules/cauchy_256/cauchy_256.h"
 #include "modules/cauchy_256/cauchy_256_matrix.h"
 #include "modules/cauchy_256/gf256.h"
+#include "modules/cauchy_256/gf256_block.h"
 #include "rtc_base/random.h"
 
 namespace webrtc {
@@ -36,6 +38,26 @@ void AddProduct(uint8_t element,
     }
   }
 }
+
+// Random data blocks and the recovery blocks the definition gives them.
+struct CodedGroup {
+  CodedGroup(int k, int m, int bytes, Random* random) : expected(m * bytes, 0) {
+    for (int d = 0; d < k; ++d) {
+      data.push_back(RandomBytes(bytes, random));
+      pointers.push_back(data.back().data());
+    }
+    const CauchyMatrix matrix(k, m);
+    for (int i = 0; i < m; ++i) {
+      for (int d = 0; d < k; ++d) {
+        AddProduct(matrix.Element(i, d), pointers[d], bytes,
+                   expected.data() + i * bytes);
+      }
+    }
+  }
+  std::vector<std::vector<uint8_t>> data;
+  std::vector<const uint8_t*> pointers;
+  std::vector<uint8_t> expected;
+};
 
 TEST(Gf256GfniTest, ProductSumsFollowTheBitSlicedDefinition) {
   if (!gf256_gfni_supported())
@@ -125,20 +147,9 @@ TEST(Gf256GfniTest, EncodeGivesTheBytesOfTheDefinition) {
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message()
                  << "k " << s.k << " m " << s.m << " bytes " << s.bytes);
-    std::vector<std::vector<uint8_t>> data;
-    std::vector<const uint8_t*> pointers;
-    for (int d = 0; d < s.k; ++d) {
-      data.push_back(RandomBytes(s.bytes, &random));
-      pointers.push_back(data.back().data());
-    }
-    const CauchyMatrix matrix(s.k, s.m);
-    std::vector<uint8_t> expected(s.m * s.bytes, 0);
-    for (int i = 0; i < s.m; ++i) {
-      for (int d = 0; d < s.k; ++d) {
-        AddProduct(matrix.Element(i, d), pointers[d], s.bytes,
-                   expected.data() + i * s.bytes);
-      }
-    }
+    const CodedGroup group(s.k, s.m, s.bytes, &random);
+    const std::vector<const uint8_t*>& pointers = group.pointers;
+    const std::vector<uint8_t>& expected = group.expected;
     for (bool fallback : {false, true}) {
       SCOPED_TRACE(fallback ? "fallback path" : "best path");
       ScopedFallbackPath path(fallback);
@@ -195,6 +206,61 @@ TEST(Gf256GfniTest, EitherPathRecoversWhatTheOtherEncoded) {
         EXPECT_EQ(data[block.row],
                   std::vector<uint8_t>(block.data, block.data + s.bytes))
             << "row " << int{block.row};
+      }
+    }
+  }
+}
+
+// Runs the coder on one block-operation path, GFNI off, while it lives.
+class ScopedBlockPath {
+ public:
+  explicit ScopedBlockPath(const Gf256BlockOps* ops) {
+    gf256_gfni_enable_for_testing(false);
+    gf256_block_force_ops_for_testing(ops);
+  }
+  ~ScopedBlockPath() {
+    gf256_block_force_ops_for_testing(nullptr);
+    gf256_gfni_enable_for_testing(true);
+  }
+};
+
+// Every XOR path, forced in turn, encodes the bytes of the definition and
+// rebuilds the data from the worst loss (every recovery block needed), for
+// the shapes of the format and sizes with narrow ends.
+TEST(Gf256GfniTest, EveryBlockPathEncodesAndRecoversTheDefinition) {
+  struct Shape {
+    int k, m, bytes;
+  };
+  const Shape shapes[] = {{20, 6, 1408}, {46, 15, 1408}, {10, 5, 1400},
+                          {12, 7, 200},  {6, 5, 40},     {30, 9, 1392}};
+  Random random(24);
+  for (const Shape& s : shapes) {
+    const CodedGroup group(s.k, s.m, s.bytes, &random);
+    std::vector<std::vector<uint8_t>> data = group.data;
+    const std::vector<const uint8_t*>& pointers = group.pointers;
+    const std::vector<uint8_t>& expected = group.expected;
+    for (const Gf256BlockOps* ops : Gf256AvailableBlockOps()) {
+      SCOPED_TRACE(testing::Message() << ops->name << " k " << s.k << " m "
+                                      << s.m << " bytes " << s.bytes);
+      ScopedBlockPath path(ops);
+      std::vector<uint8_t> recovery(s.m * s.bytes);
+      ASSERT_EQ(0, cauchy_256_encode(s.k, s.m, pointers.data(), recovery.data(),
+                                     s.bytes));
+      EXPECT_EQ(expected, recovery);
+      // The first m data blocks are lost.
+      std::vector<CauchyBlock> blocks(s.k);
+      for (int i = 0; i < s.m; ++i) {
+        blocks[i] = {recovery.data() + i * s.bytes,
+                     static_cast<uint8_t>(s.k + i)};
+      }
+      for (int j = s.m; j < s.k; ++j)
+        blocks[j] = {data[j].data(), static_cast<uint8_t>(j)};
+      ASSERT_EQ(0, cauchy_256_recover(s.k, s.m, blocks.data(), s.bytes));
+      for (int i = 0; i < s.m; ++i) {
+        ASSERT_LT(blocks[i].row, s.k);
+        EXPECT_EQ(
+            0, std::memcmp(blocks[i].data, data[blocks[i].row].data(), s.bytes))
+            << "row " << static_cast<int>(blocks[i].row);
       }
     }
   }
