@@ -383,6 +383,90 @@ TEST(MediaSessionTest, AnswerSendsOnlyWhatTheOfferReceives) {
   EXPECT_EQ(nullptr, Factory(false).CreateAnswer(nullptr, options, nullptr));
 }
 
+// The kit answers on one transport: the offer's BUNDLE group (bundle-only
+// sections included, on the tagged section's transport), or without a group
+// the first section it takes; every other section would need a transport of
+// its own and is rejected.
+TEST(MediaSessionTest, OneTransportCarriesTheAnsweredSections) {
+  const std::string audio =
+      "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\na=mid:a\r\n"
+      "a=ice-ufrag:aaaa\r\na=ice-pwd:aaaaaaaaaaaaaaaaaaaaaaaa\r\n"
+      "a=setup:actpass\r\na=rtcp-mux\r\na=rtpmap:111 opus/48000/2\r\n";
+  const std::string video =
+      "m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=mid:v\r\n"
+      "a=ice-ufrag:vvvv\r\na=ice-pwd:vvvvvvvvvvvvvvvvvvvvvvvv\r\n"
+      "a=setup:actpass\r\na=rtcp-mux\r\na=rtpmap:96 H264/90000\r\n"
+      "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f\r\n";
+  const std::string bundle_only_video =
+      "m=video 0 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=mid:v\r\n"
+      "a=bundle-only\r\na=rtcp-mux\r\na=rtpmap:96 H264/90000\r\n"
+      "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f\r\n";
+  const std::string unknown_video =
+      "m=video 9 UDP/TLS/RTP/SAVPF 45\r\nc=IN IP4 0.0.0.0\r\na=mid:v\r\n"
+      "a=ice-ufrag:vvvv\r\na=ice-pwd:vvvvvvvvvvvvvvvvvvvvvvvv\r\n"
+      "a=setup:actpass\r\na=rtpmap:45 AV1/90000\r\n";
+  struct Case {
+    const char* name;
+    std::string sections;
+    bool audio_rejected;
+    bool video_rejected;
+    std::vector<std::string> group;
+  };
+  const Case cases[] = {
+      {"bundled",
+       "a=group:BUNDLE a v\r\n" + audio + video,
+       false,
+       false,
+       {"a", "v"}},
+      {"bundle-only",
+       "a=group:BUNDLE a v\r\n" + audio + bundle_only_video,
+       false,
+       false,
+       {"a", "v"}},
+      {"section outside the group",
+       "a=group:BUNDLE a\r\n" + audio + video,
+       false,
+       true,
+       {"a"}},
+      {"no BUNDLE", audio + video, false, true, {}},
+      {"no BUNDLE, first section without a codec",
+       unknown_video + audio,
+       false,
+       true,
+       {}},
+  };
+  MediaSessionOptions options;
+  options.senders.push_back(Sender(MEDIA_TYPE_AUDIO, "mic"));
+  options.senders.push_back(Sender(MEDIA_TYPE_VIDEO, "cam"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto offer = webrtc::CreateSessionDescription(
+        webrtc::SdpType::kOffer,
+        "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n"
+        "a=fingerprint:sha-256 AB:CD\r\n" +
+            c.sections,
+        nullptr);
+    ASSERT_TRUE(offer);
+    auto answer = WriteAndParse(
+        Factory(false).CreateAnswer(offer->description(), options, nullptr),
+        webrtc::SdpType::kAnswer);
+    ASSERT_TRUE(answer);
+    const SessionDescription& desc = *answer->description();
+    EXPECT_EQ(c.audio_rejected, desc.GetContentByName("a")->rejected);
+    EXPECT_EQ(c.video_rejected, desc.GetContentByName("v")->rejected);
+    const ContentGroup* group = desc.GetGroupByName(kBundleGroupSemantics);
+    EXPECT_EQ(c.group,
+              group ? group->content_names : std::vector<std::string>());
+    for (const char* mid : {"a", "v"}) {
+      if (!desc.GetContentByName(mid)->rejected) {
+        EXPECT_EQ(ConnectionRole::kActive,
+                  desc.GetTransportInfoByName(mid)->description.connection_role)
+            << mid;
+      }
+    }
+  }
+}
+
 TEST(MediaSessionTest, CodecsMatchByNameRateChannelsAndH264Profile) {
   auto h264 = [](const char* profile, const char* mode) {
     std::map<std::string, std::string> params;
