@@ -1,5 +1,7 @@
 #include "tests/integration/media/media_test_helpers.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -42,7 +44,10 @@ void FrameSink::OnFrame(const VideoFrame& frame) {
 }
 
 std::string WriteToneFile(const std::string& name) {
-  const std::string path = ::testing::TempDir() + name;
+  // Test programs of several checkouts share the temporary folder: one that
+  // rewrote or removed another's file would leave that one capturing silence.
+  const std::string path =
+      ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
   FILE* file = fopen(path.c_str(), "wb");
   for (int i = 0; i < 2 * 48000 * 2; ++i) {
     const int16_t sample = static_cast<int16_t>(

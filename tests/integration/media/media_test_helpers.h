@@ -34,8 +34,8 @@ class FrameSink : public rtc::VideoSinkInterface<VideoFrame> {
   const int enough_count_;
 };
 
-// Two seconds of a 440 Hz tone, 48 kHz 16-bit, for the capture side; the
-// caller removes the file.
+// Two seconds of a 440 Hz tone, 48 kHz 16-bit, for the capture side, in a
+// file of this process named after `name`; the caller removes the file.
 std::string WriteToneFile(const std::string& name);
 
 // A factory with the kit's audio and video engines, capturing `tone`.
