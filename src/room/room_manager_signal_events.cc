@@ -280,11 +280,19 @@ void RoomManager::OnRemoteTrackMutedResponse(const std::string& track_id,
   if (!record)
     return;
   ZVTrackInfo* info = record->GetTrackInfo();
-  info->muted = muted;
-  if (info->video_track)
-    info->video_track->set_enabled(!muted);
-  else if (info->audio_track)
-    info->audio_track->set_enabled(!muted);
+  rtc::scoped_refptr<webrtc::VideoTrackInterface> video_track;
+  rtc::scoped_refptr<webrtc::AudioTrackInterface> audio_track;
+  {
+    // The subscribing connection writes the handles on the kit's thread.
+    std::lock_guard<std::mutex> lock(record->shared_fields_mutex());
+    info->muted = muted;
+    video_track = info->video_track;
+    audio_track = info->audio_track;
+  }
+  if (video_track)
+    video_track->set_enabled(!muted);
+  else if (audio_track)
+    audio_track->set_enabled(!muted);
   if (!info->info_changed_listener)
     return;
   Post([this, track_id, muted] {

@@ -314,8 +314,11 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
       continue;
     }
     ZVTrackInfo* info = local->GetTrackInfo();
-    info->track_id = server->track_id;
-    info->connected = server->connected;
+    {
+      std::lock_guard<std::mutex> lock(local->shared_fields_mutex());
+      info->track_id = server->track_id;
+      info->connected = server->connected;
+    }
     if (!info->result_reported) {
       info->result_reported = true;
       *first_confirmation = true;

@@ -251,9 +251,13 @@ SignalSubscribeManager::ApplyServerRecords(
       ZVTrackInfo* info = record->GetTrackInfo();
       if (info->user_id == own_id || info->user_id != user.user_id)
         continue;
-      info->track_id = server->track_id;
-      info->connected = server->connected;
-      info->rtp_params = server->rtp_params;
+      {
+        std::lock_guard<std::mutex> lock(record->shared_fields_mutex());
+        // Found by this id: rewriting it would race with the readers of the
+        // public track's id for nothing.
+        info->connected = server->connected;
+        info->rtp_params = server->rtp_params;
+      }
       RTC_LOG(LS_INFO) << kClass << name << " track id:" << server->track_id
                        << (server->connected ? " subscribe success!"
                                              : " subscribe failed, will retry");

@@ -374,7 +374,10 @@ TEST(PublishSubscribeTest, TracksTravelThroughTheRoom) {
 
   // Mute reaches the subscriber's record.
   alice.room->SendMuteSignal(camera_id, true);
-  EXPECT_TRUE(WaitUntil([&] { return remote_video->GetTrackInfo()->muted; }));
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(remote_video->shared_fields_mutex());
+    return remote_video->GetTrackInfo()->muted;
+  }));
 
   // Unpublish: the subscriber hears of it.
   alice.room->UnPublish({camera});
@@ -429,7 +432,10 @@ TEST(PublishSubscribeTest, RebuildAfterADroppedConnectionAndIceRestart) {
     const std::string pc = Signal().PublishPcOf("erin");
     return !pc.empty() && pc != first_pc;
   }));
-  EXPECT_TRUE(WaitUntil([&] { return microphone->GetTrackInfo()->connected; }));
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(microphone->shared_fields_mutex());
+    return microphone->GetTrackInfo()->connected;
+  }));
 }
 
 // A three-profile camera: three layers reach the server, and the subscriber

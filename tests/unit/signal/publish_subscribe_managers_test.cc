@@ -284,15 +284,23 @@ class ClientRecorder : public ZVClientEventListener {
   void OnSubscribed(const std::string& user_id,
                     const std::list<ZVRemoteAudioTrack*>& audio,
                     const std::list<ZVRemoteVideoTrack*>& video) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    last_ = user_id + " " + std::to_string(audio.size()) + " " +
+            std::to_string(video.size());
     ++subscribed;
-    last = user_id + " " + std::to_string(audio.size()) + " " +
-           std::to_string(video.size());
+  }
+  std::string last() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return last_;
   }
   void OnMessageReceived(const ZVCustomMessage&) override {}
   void OnMediaRelayStateChanged(const std::string&, int) override {}
 
   std::atomic<int> subscribed{0};
-  std::string last;
+
+ private:
+  std::mutex mutex;
+  std::string last_;
 };
 
 class SubscribeManagerTest : public ::testing::Test {
@@ -349,7 +357,7 @@ TEST_F(SubscribeManagerTest, FirstConfirmationsReachOnSubscribedOnce) {
   for (int i = 0; i < 600 && client_.subscribed == 0; ++i)
     rtc::Event().Wait(5);
   ASSERT_EQ(1, client_.subscribed.load());
-  EXPECT_EQ("u1 1 1", client_.last);
+  EXPECT_EQ("u1 1 1", client_.last());
   EXPECT_TRUE(video->GetTrackInfo()->connected);
 
   // Confirmed again (a rebuild): no second OnSubscribed.
