@@ -281,7 +281,8 @@ bool AudioJitterBuffer::DecodeCurrent() {
   }
   const int per_channel = written / static_cast<int>(channels());
   AppendDecoded(static_cast<size_t>(head) * channels(), written);
-  last_packet_duration_ = per_channel;
+  if (per_channel > 0)
+    last_packet_duration_ = per_channel;
   next_timestamp_ = std::max(*next_timestamp_, start + per_channel);
   concealed_in_a_row_ = 0;
   return true;
