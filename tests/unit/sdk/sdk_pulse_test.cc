@@ -280,6 +280,30 @@ TEST_F(SdkPulseTest, DesktopAudioIsMixedIntoTheMicrophone) {
   EXPECT_FALSE(process.desktop_mixing());
 }
 
+TEST_F(SdkPulseTest, MixingSwitchedOnAndOffWhileBlocksArrive) {
+  // The capture thread keeps mixing while the application switches the
+  // desktop capture on and off: a capture being released is never used.
+  AudioDataProcess process(nullptr, false);
+  std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
+  std::thread capture([&] {
+    std::vector<int16_t> block(960, 100);
+    while (!stop) {
+      process.OnCaptureData(block.data(), 480, 4, 2, 48000);
+      ++blocks;
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    process.MixAudioWithSoundCard(true, 0.5f);
+    const int seen = blocks.load();
+    ASSERT_TRUE(WaitFor([&] { return blocks.load() > seen + 2; }));
+    process.MixAudioWithSoundCard(false, 1.0f);
+  }
+  stop = true;
+  capture.join();
+  EXPECT_FALSE(process.desktop_mixing());
+}
+
 TEST_F(SdkPulseTest, EndpointsComingAndGoingAreReported) {
   std::mutex mutex;
   std::condition_variable changed;
