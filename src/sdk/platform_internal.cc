@@ -1,18 +1,21 @@
 #include "src/sdk/platform_internal.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "modules/audio_device/include/audio_device.h"
+#include "modules/desktop_capture/desktop_capture_options.h"
+#include "modules/desktop_capture/desktop_capturer.h"
 #include "rtc_base/logging.h"
 #include "src/common/common_helpers.h"
 #include "src/sdk/audio_data_process.h"
 #include "src/sdk/camera_device_info.h"
 #include "src/sdk/linux/linux_media_factory.h"
 #include "src/sdk/linux/pulse_endpoints.h"
-#include "src/sdk/linux/x11_source_list.h"
+#include "src/sdk/linux/x11_window_owner.h"
 #include "src/sdk/peer_connection_factory_owner.h"
 #include "src/sdk/platform_events.h"
 #include "zvrtc/zv_error_codes.h"
@@ -194,33 +197,42 @@ const ZVCameraInfo& GetCameraInfoInternal(unsigned index) {
 int GetScreenWindowCountInternal() {
   RTC_LOG(LS_INFO) << "zelvo::GetScreenWindowCountInternal";
   g_sources.clear();
-  std::vector<CaptureSource> screens;
-  std::vector<CaptureSource> windows;
-  int64_t self_window = 0;
-  if (!ListX11Sources(&screens, &windows, &self_window)) {
-    RTC_LOG(LS_ERROR) << "zelvo::GetScreenWindowCountInternal no X display";
-    return 0;
-  }
+  const webrtc::DesktopCaptureOptions options =
+      webrtc::DesktopCaptureOptions::CreateDefault();
+  std::unique_ptr<webrtc::DesktopCapturer> screen_capturer =
+      webrtc::DesktopCapturer::CreateScreenCapturer(options);
+  std::unique_ptr<webrtc::DesktopCapturer> window_capturer =
+      webrtc::DesktopCapturer::CreateWindowCapturer(options);
+  webrtc::DesktopCapturer::SourceList screens;
+  webrtc::DesktopCapturer::SourceList windows;
+  if (screen_capturer == nullptr || !screen_capturer->GetSourceList(&screens))
+    RTC_LOG(LS_ERROR) << "zelvo::GetScreenWindowCountInternal no screens";
+  if (window_capturer == nullptr || !window_capturer->GetSourceList(&windows))
+    RTC_LOG(LS_ERROR) << "zelvo::GetScreenWindowCountInternal no windows";
+
   int screen_number = 0;
-  for (const CaptureSource& screen : screens) {
+  for (const webrtc::DesktopCapturer::Source& screen : screens) {
     RTC_LOG(LS_INFO) << "zelvo::GetScreenWindowCountInternal source id:"
                      << screen.id << ", source title:" << screen.title;
     ZVScreenWindowInfo info;
-    info.id = std::to_string(screen.id);
+    info.id = std::to_string(static_cast<int64_t>(screen.id));
     info.title = "Display" + std::to_string(screen_number++);
     info.is_screen = 1;
     g_sources.push_back(std::move(info));
   }
-  for (const CaptureSource& window : windows) {
+  // The first capturable window of this process is the application's own.
+  bool self_found = false;
+  for (const webrtc::DesktopCapturer::Source& window : windows) {
     RTC_LOG(LS_INFO) << "zelvo::GetScreenWindowCountInternal source id:"
                      << window.id << ", source title:" << window.title;
-    if (self_window != 0 && window.id == self_window) {
+    if (!self_found && X11WindowPid(window.id) == getpid()) {
+      self_found = true;
       RTC_LOG(LS_WARNING) << "zelvo::GetScreenWindowCountInternal"
                           << " Ignore self window!";
       continue;
     }
     ZVScreenWindowInfo info;
-    info.id = std::to_string(window.id);
+    info.id = std::to_string(static_cast<int64_t>(window.id));
     info.title = window.title;
     info.is_screen = 0;
     g_sources.push_back(std::move(info));

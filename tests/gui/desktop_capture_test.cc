@@ -70,7 +70,7 @@ class DesktopCaptureTest : public ::testing::Test {
   }
 };
 
-TEST_F(DesktopCaptureTest, ListsShownTitledWindowsButNotOwnOrExcluded) {
+TEST_F(DesktopCaptureTest, ListsShownTitledWindowsButNotExcluded) {
   TestWindow alpha(10, 10, 100, 100, kRed);
   alpha.SetTitle("alpha");
   TestWindow beta(50, 50, 100, 100, kGreen);
@@ -89,12 +89,14 @@ TEST_F(DesktopCaptureTest, ListsShownTitledWindowsButNotOwnOrExcluded) {
   capturer->SetExcludedWindow(excluded.id());
   DesktopCapturer::SourceList windows;
   ASSERT_TRUE(capturer->GetSourceList(&windows));
-  // Top-most first.
-  ASSERT_EQ(2u, windows.size());
-  EXPECT_EQ(static_cast<DesktopCapturer::SourceId>(beta.id()), windows[0].id);
-  EXPECT_EQ("beta", windows[0].title);
-  EXPECT_EQ(static_cast<DesktopCapturer::SourceId>(alpha.id()), windows[1].id);
-  EXPECT_EQ("alpha", windows[1].title);
+  // Top-most first; a window of this process is listed like any other.
+  ASSERT_EQ(3u, windows.size());
+  EXPECT_EQ(static_cast<DesktopCapturer::SourceId>(own.id()), windows[0].id);
+  EXPECT_EQ("own preview", windows[0].title);
+  EXPECT_EQ(static_cast<DesktopCapturer::SourceId>(beta.id()), windows[1].id);
+  EXPECT_EQ("beta", windows[1].title);
+  EXPECT_EQ(static_cast<DesktopCapturer::SourceId>(alpha.id()), windows[2].id);
+  EXPECT_EQ("alpha", windows[2].title);
 }
 
 TEST_F(DesktopCaptureTest, CapturesTheScreenWithItsCursor) {

@@ -33,9 +33,12 @@ TEST(ScreenWindowTableTest, ListsScreensAndWindowsButTheOwnWindow) {
     GTEST_SKIP() << "Xvfb is not available";
   X11TestWindows windows(xvfb.name());
   ASSERT_TRUE(windows.connected());
-  windows.Add("own window", getpid());
-  const unsigned long second_own = windows.Add("second own window", getpid());
+  // Windows stack in the order they are made; the list goes top-most first,
+  // so the application's own window (the first of its windows listed) is
+  // the one made last.
   const unsigned long other = windows.Add("other window", 0);
+  const unsigned long older_own = windows.Add("older own window", getpid());
+  windows.Add("own window", getpid());
   windows.AddUnmapped("unmapped window");
   windows.Add("", 0);
   windows.Sync();
@@ -47,14 +50,17 @@ TEST(ScreenWindowTableTest, ListsScreensAndWindowsButTheOwnWindow) {
   EXPECT_EQ("0", first.id);
   EXPECT_EQ(1, first.is_screen);
   EXPECT_EQ(nullptr, FindSource("own window"));
-  const ZVScreenWindowInfo* second = FindSource("second own window");
-  ASSERT_NE(nullptr, second);
-  EXPECT_EQ(std::to_string(second_own), second->id);
-  EXPECT_EQ(0, second->is_screen);
+  const ZVScreenWindowInfo* older = FindSource("older own window");
+  ASSERT_NE(nullptr, older);
+  EXPECT_EQ(std::to_string(older_own), older->id);
+  EXPECT_EQ(0, older->is_screen);
   ASSERT_NE(nullptr, FindSource("other window"));
   EXPECT_EQ(std::to_string(other), FindSource("other window")->id);
   EXPECT_EQ(nullptr, FindSource("unmapped window"));
   EXPECT_EQ(3, count);  // one screen, two windows
+  // Screens first, then windows top-most first.
+  EXPECT_EQ("older own window", GetScreenWindowInfoInternal(1).title);
+  EXPECT_EQ("other window", GetScreenWindowInfoInternal(2).title);
   EXPECT_TRUE(GetScreenWindowInfoInternal(count).id.empty());
 }
 

@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -36,12 +35,6 @@ std::vector<unsigned long> GetCardinalProperty(Display* display,
   if (data)
     XFree(data);
   return values;
-}
-
-bool IsOwnWindow(Display* display, Window window) {
-  const std::vector<unsigned long> pid =
-      GetCardinalProperty(display, window, "_NET_WM_PID", XA_CARDINAL);
-  return !pid.empty() && static_cast<pid_t>(pid[0]) == getpid();
 }
 
 }  // namespace
@@ -113,8 +106,6 @@ bool GetX11WindowList(Display* display,
         attributes.c_class != InputOutput || attributes.override_redirect) {
       continue;
     }
-    if (IsOwnWindow(display, window))
-      continue;
     std::string title = GetX11WindowTitle(display, window);
     if (title.empty())
       continue;

@@ -11,8 +11,8 @@ namespace webrtc {
 
 // The windows a user may share, top-most first: the window manager's client
 // list, or the root's children without one; shown, with a title, not
-// `excluded` and not windows of this process (which says so through
-// _NET_WM_PID).
+// `excluded`. Windows of this process are listed too: which of them is the
+// application's own is for the caller to say.
 bool GetX11WindowList(Display* display,
                       Window excluded,
                       DesktopCapturer::SourceList* windows);
