@@ -1,20 +1,9 @@
 #include "src/sdk/linux/linux_media_factory.h"
 
-#include <cstdlib>
-
-#include "libyuv/planar_functions.h"
-#include "libyuv/scale.h"
 #include "rtc_base/logging.h"
+#include "src/sdk/linux/media/video_frame_ops.h"
 
 namespace zelvo {
-namespace {
-
-rtc::scoped_refptr<webrtc::I420Buffer> NewBuffer(int width, int height) {
-  return webrtc::I420Buffer::Create(width, height, width, (width + 1) / 2,
-                                    (width + 1) / 2);
-}
-
-}  // namespace
 
 void LinuxMediaFactory::CreateVideoCapture(
     rtc::scoped_refptr<VideoCaptureInterface>* capture,
@@ -43,33 +32,8 @@ rtc::scoped_refptr<webrtc::I420BufferInterface> LinuxMediaFactory::CropFrame(
     int crop_width,
     int crop_height,
     int* ok) {
-  const int height = std::abs(crop_height);
-  if (crop_width <= 0 || height == 0 || crop_x < 0 || crop_y < 0 ||
-      crop_x + crop_width > source->width() ||
-      crop_y + height > source->height()) {
-    RTC_LOG(LS_ERROR) << "zelvo::LinuxMediaFactory Failed to crop";
-    *ok = 0;
-    return source;
-  }
-  rtc::scoped_refptr<webrtc::I420Buffer> cropped =
-      NewBuffer(crop_width, height);
-  // Each plane is read with its own stride; a negative height flips.
-  const uint8_t* y = source->DataY() + crop_y * source->StrideY() + crop_x;
-  const uint8_t* u =
-      source->DataU() + (crop_y / 2) * source->StrideU() + crop_x / 2;
-  const uint8_t* v =
-      source->DataV() + (crop_y / 2) * source->StrideV() + crop_x / 2;
-  if (libyuv::I420Copy(y, source->StrideY(), u, source->StrideU(), v,
-                       source->StrideV(), cropped->MutableDataY(),
-                       cropped->StrideY(), cropped->MutableDataU(),
-                       cropped->StrideU(), cropped->MutableDataV(),
-                       cropped->StrideV(), crop_width, crop_height) < 0) {
-    RTC_LOG(LS_ERROR) << "zelvo::LinuxMediaFactory Failed to crop";
-    *ok = 0;
-    return source;
-  }
-  *ok = 1;
-  return cropped;
+  return VideoFrameOps::CropFrame(source, crop_x, crop_y, crop_width,
+                                  crop_height, ok);
 }
 
 rtc::scoped_refptr<webrtc::I420BufferInterface> LinuxMediaFactory::ScaleFrame(
@@ -77,55 +41,20 @@ rtc::scoped_refptr<webrtc::I420BufferInterface> LinuxMediaFactory::ScaleFrame(
     int width,
     int height,
     int* ok) {
-  if (width <= 0 || height <= 0) {
-    RTC_LOG(LS_ERROR) << "zelvo::LinuxMediaFactory Failed to scale.";
-    *ok = 0;
-    return source;
-  }
-  rtc::scoped_refptr<webrtc::I420Buffer> scaled = NewBuffer(width, height);
-  if (libyuv::I420Scale(source->DataY(), source->StrideY(), source->DataU(),
-                        source->StrideU(), source->DataV(), source->StrideV(),
-                        source->width(), std::abs(source->height()),
-                        scaled->MutableDataY(), scaled->StrideY(),
-                        scaled->MutableDataU(), scaled->StrideU(),
-                        scaled->MutableDataV(), scaled->StrideV(), width,
-                        height, libyuv::kFilterBilinear) < 0) {
-    RTC_LOG(LS_ERROR) << "zelvo::LinuxMediaFactory Failed to scale.";
-    *ok = 0;
-    return source;
-  }
-  *ok = 1;
-  return scaled;
+  return VideoFrameOps::ScaleFrame(source, width, height, ok);
 }
 
 rtc::scoped_refptr<webrtc::I420BufferInterface> LinuxMediaFactory::MirrorFrame(
     const rtc::scoped_refptr<webrtc::I420BufferInterface>& source) {
-  rtc::scoped_refptr<webrtc::I420Buffer> mirrored =
-      NewBuffer(source->width(), source->height());
-  if (libyuv::I420Mirror(source->DataY(), source->StrideY(), source->DataU(),
-                         source->StrideU(), source->DataV(), source->StrideV(),
-                         mirrored->MutableDataY(), mirrored->StrideY(),
-                         mirrored->MutableDataU(), mirrored->StrideU(),
-                         mirrored->MutableDataV(), mirrored->StrideV(),
-                         source->width(), source->height()) < 0) {
-    RTC_LOG(LS_ERROR) << "zelvo::LinuxMediaFactory Failed to mirror.";
-    return source;
-  }
-  return mirrored;
+  int ok = 0;
+  return VideoFrameOps::MirrorFrame(source, &ok);
 }
 
 rtc::scoped_refptr<webrtc::I420BufferInterface>
 LinuxMediaFactory::MirrorRenderFrame(
     const rtc::scoped_refptr<webrtc::I420BufferInterface>& source) {
-  rtc::scoped_refptr<webrtc::I420Buffer> mirrored =
-      NewBuffer(source->width(), source->height());
-  libyuv::I420Mirror(source->DataY(), source->StrideY(), source->DataU(),
-                     source->StrideU(), source->DataV(), source->StrideV(),
-                     mirrored->MutableDataY(), mirrored->StrideY(),
-                     mirrored->MutableDataU(), mirrored->StrideU(),
-                     mirrored->MutableDataV(), mirrored->StrideV(),
-                     source->width(), source->height());
-  return mirrored;
+  int ok = 0;
+  return VideoFrameOps::MirrorRenderFrame(source, &ok);
 }
 
 }  // namespace zelvo

@@ -10,7 +10,7 @@
 namespace zelvo {
 
 // The Linux media factory, with the frame operations that its capturers
-// and renderers share. Holds no state.
+// and renderers share (those of VideoFrameOps). Holds no state.
 class LinuxMediaFactory : public MediaFactoryInterface {
  public:
   void CreateVideoCapture(rtc::scoped_refptr<VideoCaptureInterface>* capture,
@@ -19,8 +19,8 @@ class LinuxMediaFactory : public MediaFactoryInterface {
   void CreateRender(rtc::scoped_refptr<RenderInterface>* render,
                     int render_type) override;
 
-  // The region as a new buffer (ok 1), or `source` itself (ok 0). The
-  // caller checks that the region lies inside the frame.
+  // The region as a new buffer (ok 1), or `source` itself (ok 0) for a
+  // region VideoFrameOps::CropFits refuses.
   static rtc::scoped_refptr<webrtc::I420BufferInterface> CropFrame(
       const rtc::scoped_refptr<webrtc::I420BufferInterface>& source,
       int crop_x,

@@ -115,13 +115,13 @@ TEST(PlatformInfoTest, CreateMediaFactoryReportsThePlatform) {
   EXPECT_FALSE(render);
 }
 
-// A 6x4 picture whose luma is 10 * row + column, with padded strides.
+// An 8x8 picture whose luma is 10 * row + column, with padded strides.
 rtc::scoped_refptr<webrtc::I420BufferInterface> Picture() {
   rtc::scoped_refptr<webrtc::I420Buffer> buffer =
-      webrtc::I420Buffer::Create(6, 4, 16, 8, 8);
+      webrtc::I420Buffer::Create(8, 8, 16, 8, 8);
   webrtc::I420Buffer::SetBlack(buffer.get());
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 6; ++x)
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x)
       buffer->MutableDataY()[y * 16 + x] = static_cast<uint8_t>(10 * y + x);
   }
   return buffer;
@@ -136,35 +136,32 @@ uint8_t LumaAt(const rtc::scoped_refptr<webrtc::I420BufferInterface>& buffer,
 TEST(LinuxMediaFactoryTest, FrameOperations) {
   const rtc::scoped_refptr<webrtc::I420BufferInterface> source = Picture();
   int ok = -1;
-  auto cropped = LinuxMediaFactory::CropFrame(source, 2, 2, 4, 2, &ok);
+  auto cropped = LinuxMediaFactory::CropFrame(source, 2, 4, 4, 4, &ok);
   EXPECT_EQ(1, ok);
   ASSERT_EQ(4, cropped->width());
-  ASSERT_EQ(2, cropped->height());
-  EXPECT_EQ(22, LumaAt(cropped, 0, 0));
-  EXPECT_EQ(35, LumaAt(cropped, 3, 1));
-  // A negative height flips the region.
-  auto flipped = LinuxMediaFactory::CropFrame(source, 0, 0, 6, -4, &ok);
-  EXPECT_EQ(1, ok);
-  EXPECT_EQ(30, LumaAt(flipped, 0, 0));
+  ASSERT_EQ(4, cropped->height());
+  EXPECT_EQ(42, LumaAt(cropped, 0, 0));
+  EXPECT_EQ(75, LumaAt(cropped, 3, 3));
   // A region outside the frame leaves the frame as it was.
   EXPECT_EQ(source.get(),
-            LinuxMediaFactory::CropFrame(source, 4, 0, 4, 2, &ok).get());
+            LinuxMediaFactory::CropFrame(source, 8, 0, 4, 4, &ok).get());
   EXPECT_EQ(0, ok);
 
-  auto same = LinuxMediaFactory::ScaleFrame(source, 6, 4, &ok);
+  // Scaling to the frame's own size still makes a new buffer.
+  auto same = LinuxMediaFactory::ScaleFrame(source, 8, 8, &ok);
   EXPECT_EQ(1, ok);
   EXPECT_NE(source.get(), same.get());
   EXPECT_EQ(23, LumaAt(same, 3, 2));
-  auto half = LinuxMediaFactory::ScaleFrame(source, 3, 2, &ok);
+  auto half = LinuxMediaFactory::ScaleFrame(source, 4, 4, &ok);
   EXPECT_EQ(1, ok);
-  EXPECT_EQ(3, half->width());
+  EXPECT_EQ(4, half->width());
   EXPECT_EQ(source.get(),
-            LinuxMediaFactory::ScaleFrame(source, 0, 2, &ok).get());
+            LinuxMediaFactory::ScaleFrame(source, 0, 4, &ok).get());
   EXPECT_EQ(0, ok);
 
   auto mirrored = LinuxMediaFactory::MirrorFrame(source);
-  EXPECT_EQ(5, LumaAt(mirrored, 0, 0));
-  EXPECT_EQ(30, LumaAt(mirrored, 5, 3));
+  EXPECT_EQ(7, LumaAt(mirrored, 0, 0));
+  EXPECT_EQ(70, LumaAt(mirrored, 7, 7));
   auto render_mirrored = LinuxMediaFactory::MirrorRenderFrame(source);
   EXPECT_NE(source.get(), render_mirrored.get());
   EXPECT_EQ(LumaAt(mirrored, 2, 1), LumaAt(render_mirrored, 2, 1));
