@@ -3,9 +3,10 @@
 //   zvrtc-localroom [--dir DIR] [--bind ADDRESS] [--signal-port PORT]
 //                   [--service-port PORT]
 //
-// The room service (auth and relay-token requests) and the telemetry
-// endpoint answer HTTPS on the service port (default 8443), the signalling
-// server WSS on the signal port.
+// The room service (room-token, auth and relay-token requests) and the
+// telemetry endpoint answer HTTPS on the service port (default 8443), the
+// signalling server WSS on the signal port (default 8444), and the media
+// forwarder carries each room's media. --help prints the options.
 //
 // At first start it makes a CA and a server certificate for localhost and
 // the bind address in DIR (default ./localroom-data); clients trust it
@@ -76,6 +77,31 @@ bool PrepareCertificates(const std::string& dir, const std::string& bind) {
                                          server.private_key_pem);
 }
 
+void PrintUsage(FILE* out) {
+  fprintf(out,
+          "usage: zvrtc-localroom [--dir DIR] [--bind ADDRESS] "
+          "[--signal-port PORT] [--service-port PORT]\n"
+          "\n"
+          "The local room server: the room service (room tokens, auth and "
+          "relay\n"
+          "tokens) and the telemetry endpoint over HTTPS on the service port, "
+          "the\n"
+          "signalling server over WSS on the signal port, and the media "
+          "forwarder.\n"
+          "\n"
+          "  --dir DIR            data folder: ca.pem, ca.key, server.pem, "
+          "server.key\n"
+          "                       (made at first start; default "
+          "./localroom-data)\n"
+          "  --bind ADDRESS       address to listen on (default 127.0.0.1)\n"
+          "  --signal-port PORT   signalling port (default 8444)\n"
+          "  --service-port PORT  room service and telemetry port (default "
+          "8443)\n"
+          "\n"
+          "Clients trust it with ZVRTC_CA_FILE=DIR/ca.pem and find it with\n"
+          "ZVRTC_ROOM_SERVICE=ADDRESS:PORT.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,17 +109,28 @@ int main(int argc, char** argv) {
   std::string bind = "127.0.0.1";
   int signal_port = 8444;
   int service_port = 8443;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (!strcmp(argv[i], "--dir"))
-      dir = argv[i + 1];
-    else if (!strcmp(argv[i], "--bind"))
-      bind = argv[i + 1];
-    else if (!strcmp(argv[i], "--signal-port"))
-      signal_port = atoi(argv[i + 1]);
-    else if (!strcmp(argv[i], "--service-port"))
-      service_port = atoi(argv[i + 1]);
-    else {
-      fprintf(stderr, "unknown option %s\n", argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      fprintf(stderr, "option %s needs a value\n", argv[i]);
+      PrintUsage(stderr);
+      return 2;
+    }
+    const char* value = argv[++i];
+    if (!strcmp(argv[i - 1], "--dir")) {
+      dir = value;
+    } else if (!strcmp(argv[i - 1], "--bind")) {
+      bind = value;
+    } else if (!strcmp(argv[i - 1], "--signal-port")) {
+      signal_port = atoi(value);
+    } else if (!strcmp(argv[i - 1], "--service-port")) {
+      service_port = atoi(value);
+    } else {
+      fprintf(stderr, "unknown option %s\n", argv[i - 1]);
+      PrintUsage(stderr);
       return 2;
     }
   }
