@@ -2,6 +2,7 @@
 // managers in one process, real peer connections on loopback, frames and PCM
 // fed by the test, decoded frames and PCM at the subscriber's listeners.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -47,7 +48,10 @@ class LocalRoomEnvironment : public ::testing::Environment {
     server = std::make_unique<test::LocalRoomServer>();
     ASSERT_TRUE(server->started());
     server->PointLibraryAtIt();
-    tone = ::testing::TempDir() + "publish_subscribe_tone.pcm";
+    // A name of this process's own: a run in another checkout must not
+    // rewrite or remove it under this one.
+    tone = ::testing::TempDir() + "publish_subscribe_tone_" +
+           std::to_string(getpid()) + ".pcm";
     std::ofstream file(tone, std::ios::binary);
     for (int i = 0; i < 48000 * 2; ++i) {  // one second, stereo, 440 Hz
       const int16_t sample = static_cast<int16_t>(
@@ -55,7 +59,10 @@ class LocalRoomEnvironment : public ::testing::Environment {
       file.write(reinterpret_cast<const char*>(&sample), sizeof(sample));
     }
   }
-  void TearDown() override { server.reset(); }
+  void TearDown() override {
+    server.reset();
+    std::remove(tone.c_str());
+  }
   std::unique_ptr<test::LocalRoomServer> server;
   std::string tone;
 };
