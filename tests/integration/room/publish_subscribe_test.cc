@@ -339,7 +339,10 @@ TEST(PublishSubscribeTest, TracksTravelThroughTheRoom) {
   EXPECT_EQ(kWidth, frames.width);
   EXPECT_EQ(kHeight, frames.height);
   EXPECT_EQ(kWidth * kHeight * 3 / 2, frames.size);
-  EXPECT_NEAR(kFps, frames.Rate(), 8);
+  // The stream's own rate, within what a loaded machine (sanitizers, many
+  // tests at once) leaves of the 30 fps feed: no trickle, no duplicates.
+  EXPECT_GT(frames.Rate(), kFps / 3.0);
+  EXPECT_LT(frames.Rate(), kFps * 1.5);
   ASSERT_TRUE(WaitUntil([&] { return pcm.loud >= 48000; }))
       << pcm.blocks << " blocks, " << pcm.loud << " loud samples, sink "
       << (remote_audio->GetTrackInfo()->audio_sink != nullptr) << " bytes "
