@@ -228,12 +228,14 @@ void VideoSendStream::OnNack(uint32_t ssrc,
           layer->history->GetPacketForResend(seq, now_ms);
       if (!packet)
         continue;
-      ++layer->stats.retransmitted_packets;
       if (config_.rtx_payload_type >= 0 && layer->rtx_ssrc != 0) {
         resend.push_back(MakeRtxPacket(layer, *packet));
       } else {
         resend.emplace_back(packet->data(), packet->data() + packet->size());
       }
+      ++layer->stats.retransmitted_packets;
+      layer->stats.retransmitted_bytes +=
+          static_cast<int64_t>(resend.back().size());
     }
   }
   for (auto& packet : resend)

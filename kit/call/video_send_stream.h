@@ -67,6 +67,7 @@ class VideoSendStream : public EncodedImageCallback {
     int64_t packets_sent = 0;
     int64_t bytes_sent = 0;
     int64_t retransmitted_packets = 0;
+    int64_t retransmitted_bytes = 0;
     int64_t frames_sent = 0;
     int64_t frames_encoded = 0;
     int64_t key_frames_encoded = 0;

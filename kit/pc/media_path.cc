@@ -745,6 +745,10 @@ void MediaPath::FillOutboundStats(uint32_t ssrc,
       out->frame_width = static_cast<uint32_t>(layer.width);
       out->frame_height = static_cast<uint32_t>(layer.height);
       out->frames_sent = static_cast<uint32_t>(layer.frames_sent);
+      out->retransmitted_packets_sent =
+          static_cast<uint64_t>(layer.retransmitted_packets);
+      out->retransmitted_bytes_sent =
+          static_cast<uint64_t>(layer.retransmitted_bytes);
     }
     const VideoStreamEncoder::Stats& encoder = stats.encoder;
     out->encoder_name = encoder.encoder_implementation_name;
@@ -806,6 +810,11 @@ void MediaPath::FillInboundStats(uint32_t ssrc,
       static_cast<double>(stats.pipeline.total_decode_time_ms);
   out->nack_count = static_cast<uint32_t>(stats.nack_sent);
   out->pli_count = static_cast<uint32_t>(stats.pli_sent);
+  out->fir_count = 0;  // key frames are asked for by PLI
+  out->frames_dropped = static_cast<uint32_t>(stats.pipeline.frames_dropped);
+  out->freeze_count = static_cast<uint32_t>(stats.pipeline.freeze_count);
+  out->total_freezes_duration =
+      stats.pipeline.total_freezes_duration_ms / 1000.0;
 }
 
 void MediaPath::FillReceiverTrackStats(uint32_t ssrc,

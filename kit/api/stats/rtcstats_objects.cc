@@ -59,12 +59,26 @@ std::vector<const RTCStatsMemberInterface*> RTCOutboundRTPStreamStats::Members()
     const {
   std::vector<const RTCStatsMemberInterface*> out;
   AppendMembers(&out);
-  out.insert(out.end(), {&packets_sent, &bytes_sent, &packets_lost, &goog_rtt,
-                         &frames_encoded, &qp_sum, &frame_width, &frame_height,
-                         &frames_sent, &encoder_name, &input_frames_per_second,
-                         &drop_frames_by_capture, &drop_frames_by_encoder,
-                         &drop_frames_by_rate_limiter, &encode_avg_time,
-                         &fec_packets_sent, &reports_sent, &remote_id});
+  out.insert(out.end(), {&packets_sent,
+                         &bytes_sent,
+                         &packets_lost,
+                         &goog_rtt,
+                         &frames_encoded,
+                         &qp_sum,
+                         &frame_width,
+                         &frame_height,
+                         &frames_sent,
+                         &encoder_name,
+                         &input_frames_per_second,
+                         &drop_frames_by_capture,
+                         &drop_frames_by_encoder,
+                         &drop_frames_by_rate_limiter,
+                         &encode_avg_time,
+                         &fec_packets_sent,
+                         &reports_sent,
+                         &retransmitted_packets_sent,
+                         &retransmitted_bytes_sent,
+                         &remote_id});
   return out;
 }
 
@@ -80,9 +94,11 @@ std::vector<const RTCStatsMemberInterface*> RTCInboundRTPStreamStats::Members()
     const {
   std::vector<const RTCStatsMemberInterface*> out;
   AppendMembers(&out);
-  out.insert(out.end(), {&packets_received, &bytes_received, &packets_lost,
-                         &jitter, &frames_decoded, &decoder_name,
-                         &fec_packets_received, &decode_cost_time});
+  out.insert(
+      out.end(),
+      {&packets_received, &bytes_received, &packets_lost, &jitter,
+       &frames_decoded, &decoder_name, &fec_packets_received, &decode_cost_time,
+       &frames_dropped, &freeze_count, &total_freezes_duration});
   return out;
 }
 

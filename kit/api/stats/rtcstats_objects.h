@@ -99,6 +99,9 @@ class RTCOutboundRTPStreamStats final : public RTCRTPStreamStats {
   RTCStatsMember<uint32_t> fec_packets_sent{"fecPacketsSent"};
   // Sender reports sent for the stream (kit member).
   RTCStatsMember<uint32_t> reports_sent{"reportsSent"};
+  RTCStatsMember<uint64_t> retransmitted_packets_sent{
+      "retransmittedPacketsSent"};
+  RTCStatsMember<uint64_t> retransmitted_bytes_sent{"retransmittedBytesSent"};
   // The "remote-inbound-rtp" object of the stream, once the far end
   // reported on it.
   RTCStatsMember<std::string> remote_id{"remoteId"};
@@ -121,6 +124,10 @@ class RTCInboundRTPStreamStats final : public RTCRTPStreamStats {
   RTCStatsMember<std::string> decoder_name{"decoderName"};
   RTCStatsMember<uint32_t> fec_packets_received{"fecPacketsReceived"};
   RTCStatsMember<double> decode_cost_time{"decodeCostTime"};
+  RTCStatsMember<uint32_t> frames_dropped{"framesDropped"};
+  RTCStatsMember<uint32_t> freeze_count{"freezeCount"};
+  // Seconds.
+  RTCStatsMember<double> total_freezes_duration{"totalFreezesDuration"};
 };
 
 // "remote-inbound-rtp": the far end's view of one of our streams, from its

@@ -240,8 +240,10 @@ void VideoReceivePipeline::Decoded(VideoFrame& frame,
               ? stats_.total_frames_duration_ms / (stats_.frames_decoded - 2)
               : interval;
       stats_.total_frames_duration_ms += interval;
-      if (interval > std::max<int64_t>(3 * average, average + kFreezeExtraMs))
+      if (interval > std::max<int64_t>(3 * average, average + kFreezeExtraMs)) {
         stats_.total_freezes_duration_ms += interval;
+        ++stats_.freeze_count;
+      }
     }
     last_delivered_ms_ = now_ms;
   }

@@ -72,6 +72,7 @@ class VideoReceivePipeline : public DecodedImageCallback {
     // Between delivered frames, and the part of it spent in freezes.
     int64_t total_frames_duration_ms = 0;
     int64_t total_freezes_duration_ms = 0;
+    int64_t freeze_count = 0;
   };
 
   explicit VideoReceivePipeline(const Config& config);
