@@ -14,6 +14,7 @@
 #include "modules/rtp_rtcp/source/rtcp_packet/sender_report.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "pc/session_description.h"
+#include "rtc_base/event.h"
 #include "rtc_base/time_utils.h"
 #include "system_wrappers/include/clock.h"
 
@@ -149,8 +150,16 @@ EchoServerPeer::EchoServerPeer()
 }
 
 EchoServerPeer::~EchoServerPeer() {
-  // No report task runs after this, and no transport callback.
+  // Stopped from the report queue itself, so that a report task running
+  // now does not post again to a queue being destroyed.
+  rtc::Event stopped;
+  report_queue_->PostTask([this, &stopped] {
+    reports_stopped_ = true;
+    stopped.Set();
+  });
+  stopped.Wait(rtc::Event::kForever);
   report_queue_.reset();
+  // No transport callback after this.
   transport_.Stop();
 }
 
@@ -427,6 +436,8 @@ uint32_t EchoServerPeer::PrimaryOfLocked(Medium medium) const {
 void EchoServerPeer::ScheduleReports() {
   report_queue_->PostDelayedTask(
       [this] {
+        if (reports_stopped_)
+          return;
         if (transport_.srtp_active())
           rtcp_->SendCompoundPacket();
         ScheduleReports();

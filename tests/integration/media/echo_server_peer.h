@@ -117,6 +117,8 @@ class EchoServerPeer {
   std::map<uint32_t, uint32_t> packets_echoed_;
   std::map<uint32_t, uint32_t> bytes_echoed_;
 
+  // Report queue only.
+  bool reports_stopped_ = false;
   // Last: its reports use the members above.
   std::unique_ptr<rtc::TaskQueue> report_queue_;
 };
