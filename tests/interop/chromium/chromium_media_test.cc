@@ -66,13 +66,17 @@ function prefer(pc, codec) {
   });
 }
 async function summary(pc) {
-  const result = {framesDecoded: 0, audioEnergy: 0, codecs: ''};
+  const result = {framesDecoded: 0, audioEnergy: 0, codecs: '', audio: ''};
   const stats = await pc.getStats();
   stats.forEach(s => {
     if (s.type === 'inbound-rtp' && s.kind === 'video')
       result.framesDecoded += s.framesDecoded || 0;
-    if (s.type === 'inbound-rtp' && s.kind === 'audio')
+    if (s.type === 'inbound-rtp' && s.kind === 'audio') {
       result.audioEnergy += s.totalAudioEnergy || 0;
+      result.audio = 'packets ' + s.packetsReceived + ' samples ' +
+          s.totalSamplesReceived + ' concealed ' + s.concealedSamples +
+          ' delay ' + s.jitterBufferDelay + ' level ' + s.audioLevel;
+    }
     if (s.type === 'inbound-rtp' && s.codecId && stats.get(s.codecId))
       result.codecs += stats.get(s.codecId).mimeType + ' ';
   });
@@ -148,7 +152,7 @@ PageStats ToStats(const Json::Value& json) {
   stats.offer_at_ms = json["offerAt"].asInt64();
   stats.first_decoded_at_ms = json["firstDecodedAt"].asInt64();
   stats.audio_energy = json["audioEnergy"].asDouble();
-  stats.codecs = json["codecs"].asString();
+  stats.codecs = json["codecs"].asString() + json["audio"].asString();
   return stats;
 }
 
