@@ -22,6 +22,7 @@ namespace test {
 namespace {
 
 constexpr int kMaxFrames = 300;
+constexpr int kFramesLost = 3;
 
 bool IsRtp(const uint8_t* data, size_t size) {
   return size >= 12 && data[0] >= 128 && data[0] <= 191 &&
@@ -95,9 +96,24 @@ class LossyPathTest : public ::testing::Test {
     if (!IsRtp(data, size))
       return false;
     const uint32_t ssrc = SsrcOf(data);
-    // Retransmissions never arrive; media only while the window is open.
-    return (ssrc == video_rtx_ssrc_ && video_rtx_ssrc_ != 0) ||
-           (ssrc == video_ssrc_ && lose_video_.load());
+    // Retransmissions never arrive.
+    if (ssrc == video_rtx_ssrc_ && video_rtx_ssrc_ != 0)
+      return true;
+    if (ssrc != video_ssrc_ || !lose_video_.load())
+      return false;
+    // Media is lost until kFramesLost whole frames are gone (this thread
+    // only).
+    const uint32_t timestamp =
+        (uint32_t{data[4]} << 24) | (data[5] << 16) | (data[6] << 8) | data[7];
+    if (frames_lost_ == 0 || timestamp != lost_timestamp_) {
+      if (frames_lost_ == kFramesLost) {
+        lose_video_.store(false);
+        return false;
+      }
+      ++frames_lost_;
+      lost_timestamp_ = timestamp;
+    }
+    return true;
   }
 
   // Offer and answer through the relay; the receiver sends nothing.
@@ -161,6 +177,8 @@ class LossyPathTest : public ::testing::Test {
   std::atomic<uint32_t> video_ssrc_{0};
   std::atomic<uint32_t> video_rtx_ssrc_{0};
   std::atomic<bool> lose_video_{false};
+  int frames_lost_ = 0;
+  uint32_t lost_timestamp_ = 0;
   std::atomic<int> plis_to_sender_{0};
   std::unique_ptr<LossyRelay> relay_;
   // Outlives the peers, whose threads call it.
@@ -176,25 +194,28 @@ class LossyPathTest : public ::testing::Test {
 TEST_F(LossyPathTest, AKeyFrameRequestReachesTheSenderAndDecodingResumes) {
   Connect();
   ASSERT_TRUE(DecodeMore(10)) << sink_.frames_;
-  EXPECT_EQ(0, plis_to_sender_.load());
+  // A loaded machine may have asked already.
+  const int plis_before = plis_to_sender_.load();
+  const int received_plis_before =
+      VideoStats(sender_.get(), "outbound-rtp")["pliCount"].asInt();
 
   // A few frames' packets lost for good: the receiver gives them up and
   // asks for a key frame.
   lose_video_.store(true);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < kMaxFrames && lose_video_.load(); ++i) {
     PushFrame(sender_.get(), frame_index_++);
     std::this_thread::sleep_for(std::chrono::milliseconds(33));
   }
-  lose_video_.store(false);
+  ASSERT_FALSE(lose_video_.load());
   ASSERT_TRUE(DecodeMore(20)) << sink_.frames_;
   // VP8's frames refer to the lost ones; only a key frame repairs them.
   EXPECT_EQ(
       "libvpx",
       VideoStats(receiver_.get(), "inbound-rtp")["decoderName"].asString());
-  EXPECT_GE(plis_to_sender_.load(), 1);
+  EXPECT_GT(plis_to_sender_.load(), plis_before);
   EXPECT_GE(VideoStats(receiver_.get(), "inbound-rtp")["pliCount"].asInt(), 1);
   const Json::Value sent = VideoStats(sender_.get(), "outbound-rtp");
-  EXPECT_GE(sent["pliCount"].asInt(), 1);
+  EXPECT_GT(sent["pliCount"].asInt(), received_plis_before);
   EXPECT_GE(sent["nackCount"].asInt(), 1);
   // Sent, though the relay lost every one.
   EXPECT_GE(sent["retransmittedPacketsSent"].asInt(), 1);
