@@ -2,6 +2,7 @@
 
 #include "common_video/h264/h264_common.h"
 #include "common_video/h264/sei_user_data.h"
+#include "modules/remote_bitrate_estimator/remote_bitrate_estimator_abs_send_time.h"
 #include "modules/rtp_rtcp/source/byte_io.h"
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
@@ -36,6 +37,7 @@ VideoReceiveStream::~VideoReceiveStream() {
 }
 
 void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
+  ReportSendTime(packet);
   if (config_.rtx_ssrc != 0 && packet.Ssrc() == config_.rtx_ssrc) {
     OnRtxPacket(packet);
     return;
@@ -55,6 +57,21 @@ void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
   pipeline_->OnRtpPayload(packet.PayloadType(), packet.SequenceNumber(),
                           packet.Timestamp(), packet.Marker(), packet.payload(),
                           packet.arrival_time_ms());
+}
+
+void VideoReceiveStream::ReportSendTime(const RtpPacketReceived& packet) {
+  // A rebuilt packet did not cross the path.
+  if (config_.bitrate_estimator == nullptr || config_.abs_send_time_id == 0 ||
+      packet.recovered()) {
+    return;
+  }
+  rtc::ArrayView<const uint8_t> send_time =
+      packet.GetRawExtension(config_.abs_send_time_id);
+  if (send_time.size() != 3)
+    return;
+  config_.bitrate_estimator->IncomingPacket(
+      packet.arrival_time_ms(),
+      ByteReader<uint32_t, 3>::ReadBigEndian(send_time.data()), packet.size());
 }
 
 void VideoReceiveStream::OnRtxPacket(const RtpPacketReceived& packet) {

@@ -20,6 +20,7 @@
 
 namespace webrtc {
 
+class RemoteBitrateEstimatorAbsSendTime;
 class RtcpTransceiver;
 
 // One remote video SSRC (with its RTX partner) from the demultiplexer to
@@ -54,6 +55,11 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
                        const std::string& uuid,
                        const std::string& content)>
         sei_callback;
+    // Takes the send time and arrival of every received media and RTX
+    // packet, from the abs-send-time extension of this id (0: none); must
+    // outlive the stream.
+    RemoteBitrateEstimatorAbsSendTime* bitrate_estimator = nullptr;
+    int abs_send_time_id = 0;
   };
 
   struct Stats {
@@ -84,6 +90,7 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
   void SendNack(const std::vector<uint16_t>& sequence_numbers) override;
 
   void OnRtxPacket(const RtpPacketReceived& packet);
+  void ReportSendTime(const RtpPacketReceived& packet);
   void ReportSei(const video_coding::EncodedFrame& frame);
 
   const Config config_;

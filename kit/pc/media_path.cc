@@ -139,6 +139,7 @@ MediaPath::MediaPath(const Dependencies& dependencies,
     : dependencies_(dependencies),
       demuxer_(demuxer),
       rtcp_(rtcp),
+      estimator_(Clock::GetRealTimeClock()),
       pacer_(transport),
       parameters_link_(std::make_shared<ParametersLink>()) {
   pacer_.SetTargetBitrate(estimator_.target_bps());
@@ -488,7 +489,7 @@ std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(
     const cricket::StreamParams& stream,
     uint32_t ssrc,
     const RtpReceiver& receiver,
-    RSfecReceiveStream* rsfec) const {
+    RSfecReceiveStream* rsfec) {
   if (!dependencies_.video_decoder_factory)
     return nullptr;
   VideoReceiveStream::Config config;
@@ -508,6 +509,12 @@ std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(
       static_cast<RemoteVideoTrackSource*>(track->GetSource())->sink();
   config.decoder_factory = dependencies_.video_decoder_factory;
   config.rtcp = rtcp_;
+  for (const RtpExtension& extension : local.rtp_header_extensions()) {
+    if (extension.uri == RtpExtension::kAbsSendTimeUri) {
+      config.abs_send_time_id = extension.id;
+      config.bitrate_estimator = &remote_estimator_;
+    }
+  }
   if (rsfec)
     config.secondary_sinks.push_back(rsfec);
   return std::make_unique<VideoReceiveStream>(config);
@@ -636,7 +643,7 @@ void MediaPath::OnKeyFrameRequest(uint32_t ssrc) {
 void MediaPath::OnReportBlock(uint32_t ssrc,
                               uint8_t fraction_lost,
                               int64_t rtt_ms) {
-  estimator_.OnReportBlock(fraction_lost, rtc::TimeMillis());
+  estimator_.UpdateReceiverBlock(fraction_lost, rtt_ms);
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& entry : send_streams_) {
     if (entry.second.video && rtt_ms >= 0 && entry.second.video->HasSsrc(ssrc))
@@ -650,35 +657,29 @@ void MediaPath::OnReportBlock(uint32_t ssrc,
 }
 
 void MediaPath::OnRemb(int64_t bitrate_bps) {
-  estimator_.OnRemb(bitrate_bps);
+  estimator_.UpdateReceiverEstimate(bitrate_bps);
   std::lock_guard<std::mutex> lock(mutex_);
   ApplyBitratesLocked();
 }
 
 void MediaPath::MaybeSendRemb() {
+  // Also the send side's tick: feedback that stops arriving lowers the
+  // rate.
+  estimator_.UpdateEstimate();
   std::vector<uint32_t> ssrcs;
-  int64_t total_bytes = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    ApplyBitratesLocked();
     for (const auto& entry : receive_streams_) {
-      if (!entry.second.video)
-        continue;
-      ssrcs.push_back(entry.first);
-      total_bytes += entry.second.video->GetStats().bytes_received;
+      if (entry.second.video)
+        ssrcs.push_back(entry.first);
     }
   }
   if (ssrcs.empty())
     return;
-  uint8_t fraction_lost = 0;
-  const std::map<uint32_t, rtcp::ReportBlock> blocks =
-      rtcp_->last_sent_report_blocks();
-  for (uint32_t ssrc : ssrcs) {
-    auto block = blocks.find(ssrc);
-    if (block != blocks.end())
-      fraction_lost = std::max(fraction_lost, block->second.fraction_lost());
-  }
-  const absl::optional<int64_t> estimate =
-      remote_estimator_.Update(total_bytes, fraction_lost, rtc::TimeMillis());
+  // What the delay of the arriving video allows; nothing before the
+  // estimator has seen a window of it.
+  const absl::optional<int64_t> estimate = remote_estimator_.LatestEstimate();
   if (estimate)
     rtcp_->SendRemb(*estimate, ssrcs);
 }

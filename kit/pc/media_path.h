@@ -22,9 +22,9 @@
 #include "call/rtp_demuxer.h"
 #include "call/video_receive_stream.h"
 #include "call/video_send_stream.h"
-#include "modules/congestion_controller/loss_based_bitrate_estimator.h"
-#include "modules/congestion_controller/receive_side_bitrate_estimator.h"
+#include "modules/bitrate_controller/send_side_bandwidth_estimation.h"
 #include "modules/pacing/paced_sender.h"
+#include "modules/remote_bitrate_estimator/remote_bitrate_estimator_abs_send_time.h"
 #include "modules/rtp_rtcp/include/recovered_packet_receiver.h"
 #include "modules/rtp_rtcp/include/rtp_rtcp_defines.h"
 #include "pc/rtp_receiver.h"
@@ -149,7 +149,7 @@ class MediaPath : public RecoveredPacketReceiver {
       const cricket::StreamParams& stream,
       uint32_t ssrc,
       const RtpReceiver& receiver,
-      RSfecReceiveStream* rsfec) const;
+      RSfecReceiveStream* rsfec);
   // The RS-FEC stream that protects a remote SSRC, as negotiated; payload
   // type -1 or no FEC SSRC when there is none.
   static RSfecReceiveStream::Config RsfecReceiveConfig(
@@ -180,8 +180,9 @@ class MediaPath : public RecoveredPacketReceiver {
   const Dependencies dependencies_;
   RtpDemuxer* const demuxer_;
   RtcpTransceiver* const rtcp_;
-  LossBasedBitrateEstimator estimator_;
-  ReceiveSideBitrateEstimator remote_estimator_;
+  SendSideBandwidthEstimation estimator_;
+  // The delay of the remote video, for the REMB we send.
+  RemoteBitrateEstimatorAbsSendTime remote_estimator_;
   PacedSender pacer_;
   const std::shared_ptr<ParametersLink> parameters_link_;
 
