@@ -12,10 +12,15 @@
 namespace zelvo {
 namespace {
 
-struct Request {
-  PulseEndpointMonitor* monitor;
-  bool report;
-};
+// An endpoint whose active port has nothing plugged in (headphones pulled
+// out) is unplugged; any other is active.
+template <typename Port>
+int StateOf(const Port* active_port) {
+  return active_port != nullptr &&
+                 active_port->available == PA_PORT_AVAILABLE_NO
+             ? kAudioDeviceUnplugged
+             : kAudioDeviceActive;
+}
 
 }  // namespace
 
@@ -95,7 +100,7 @@ void PulseEndpointMonitor::OnContextReady() {
             monitor->subscribed_.store(true);
           return;
         }
-        monitor->sinks_[info->index] = info->name;
+        monitor->sinks_[info->index] = {info->name, StateOf(info->active_port)};
       },
       this);
   if (sinks != nullptr)
@@ -109,8 +114,10 @@ void PulseEndpointMonitor::OnContextReady() {
             monitor->subscribed_.store(true);
           return;
         }
-        if (info->monitor_of_sink == PA_INVALID_INDEX)
-          monitor->sources_[info->index] = info->name;
+        if (info->monitor_of_sink == PA_INVALID_INDEX) {
+          monitor->sources_[info->index] = {info->name,
+                                            StateOf(info->active_port)};
+        }
       },
       this);
   if (sources != nullptr)
@@ -138,17 +145,19 @@ void PulseEndpointMonitor::OnSubscribe(pa_context* context,
   }
   const bool sink = facility == PA_SUBSCRIPTION_EVENT_SINK;
   if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
-    std::map<uint32_t, std::string>& endpoints =
+    std::map<uint32_t, Endpoint>& endpoints =
         sink ? monitor->sinks_ : monitor->sources_;
     auto it = endpoints.find(index);
     if (it == endpoints.end())
       return;
-    const std::string name = it->second;
+    const std::string name = it->second.name;
     endpoints.erase(it);
     monitor->callback_(name, kAudioDeviceNotPresent);
     return;
   }
-  if (type != PA_SUBSCRIPTION_EVENT_NEW)
+  // New endpoints, and changed ones whose port may have been unplugged or
+  // plugged in again.
+  if (type != PA_SUBSCRIPTION_EVENT_NEW && type != PA_SUBSCRIPTION_EVENT_CHANGE)
     return;
   pa_operation* operation =
       sink
@@ -157,7 +166,8 @@ void PulseEndpointMonitor::OnSubscribe(pa_context* context,
                 [](pa_context*, const pa_sink_info* info, int eol, void* self) {
                   if (eol == 0 && info != nullptr) {
                     static_cast<PulseEndpointMonitor*>(self)->OnEndpoint(
-                        true, info->index, info->name, false);
+                        true, info->index, info->name, false,
+                        StateOf(info->active_port));
                   }
                 },
                 monitor)
@@ -168,7 +178,8 @@ void PulseEndpointMonitor::OnSubscribe(pa_context* context,
                   if (eol == 0 && info != nullptr) {
                     static_cast<PulseEndpointMonitor*>(self)->OnEndpoint(
                         false, info->index, info->name,
-                        info->monitor_of_sink != PA_INVALID_INDEX);
+                        info->monitor_of_sink != PA_INVALID_INDEX,
+                        StateOf(info->active_port));
                   }
                 },
                 monitor);
@@ -179,11 +190,16 @@ void PulseEndpointMonitor::OnSubscribe(pa_context* context,
 void PulseEndpointMonitor::OnEndpoint(bool sink,
                                       uint32_t index,
                                       const char* name,
-                                      bool monitor) {
+                                      bool monitor,
+                                      int state) {
   if (monitor || name == nullptr)
     return;
-  (sink ? sinks_ : sources_)[index] = name;
-  callback_(name, kAudioDeviceActive);
+  std::map<uint32_t, Endpoint>& endpoints = sink ? sinks_ : sources_;
+  auto it = endpoints.find(index);
+  if (it != endpoints.end() && it->second.state == state)
+    return;  // A change of volume or the like.
+  endpoints[index] = {name, state};
+  callback_(name, state);
 }
 
 }  // namespace zelvo

@@ -16,9 +16,10 @@ namespace zelvo {
 
 // Hears PulseAudio sinks and sources (monitors of sinks excluded) appear and
 // disappear, and reports each as an endpoint state: kAudioDeviceActive when
-// it appears, kAudioDeviceNotPresent when it goes. Runs its own connection
-// on its own thread "ZVPulseMonitor", which makes every callback, with no
-// lock held.
+// it appears, kAudioDeviceNotPresent when it goes, kAudioDeviceUnplugged
+// while its active port has nothing plugged in (and active again after). Runs
+// its own connection on its own thread "ZVPulseMonitor", which makes every
+// callback, with no lock held.
 class PulseEndpointMonitor {
  public:
   using Callback =
@@ -39,7 +40,15 @@ class PulseEndpointMonitor {
   bool Connect();
   void Run();
   void OnContextReady();
-  void OnEndpoint(bool sink, uint32_t index, const char* name, bool monitor);
+  struct Endpoint {
+    std::string name;
+    int state;
+  };
+  void OnEndpoint(bool sink,
+                  uint32_t index,
+                  const char* name,
+                  bool monitor,
+                  int state);
 
   static void OnSubscribe(pa_context* context,
                           int event,
@@ -52,8 +61,8 @@ class PulseEndpointMonitor {
   std::atomic<bool> quit_{false};
   std::atomic<bool> subscribed_{false};
   // Used on the monitor thread only. Removal events carry only the index.
-  std::map<uint32_t, std::string> sinks_;
-  std::map<uint32_t, std::string> sources_;
+  std::map<uint32_t, Endpoint> sinks_;
+  std::map<uint32_t, Endpoint> sources_;
   int pending_lists_ = 0;
   std::thread thread_;
 };

@@ -332,11 +332,17 @@ TEST_F(SdkPulseTest, EndpointsComingAndGoingAreReported) {
       return has("zv_hotplug", kAudioDeviceActive);
     }));
   }
+  // A change that leaves the port as it was (muting) is no state change.
+  ASSERT_TRUE(daemon_->MuteSink("zv_hotplug", true));
   ASSERT_TRUE(daemon_->UnloadModule(module));
   std::unique_lock<std::mutex> lock(mutex);
   ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] {
     return has("zv_hotplug", kAudioDeviceNotPresent);
   }));
+  int hotplug_events = 0;
+  for (const auto& event : events)
+    hotplug_events += event.first == "zv_hotplug";
+  EXPECT_EQ(2, hotplug_events);
   // The sink's monitor source is no endpoint.
   EXPECT_FALSE(has("zv_hotplug.monitor", kAudioDeviceActive));
 }
