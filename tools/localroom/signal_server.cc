@@ -480,8 +480,7 @@ void SignalServer::HandleAuth(Connection* connection,
       my_pubs.append(mine);
       continue;
     }
-    tracks.append(TrackJson(track.track_id, track.user_id, track.kind,
-                            track.tag, track.master, track.muted));
+    tracks.append(TrackEntry(track));
   }
   answer["code"] = 0;
   answer["error"] = "";
@@ -727,8 +726,7 @@ void SignalServer::PublishFromOffer(Connection* connection,
     if (!published)
       continue;
     room.push_back(track);
-    added.append(TrackJson(track.track_id, track.user_id, track.kind, track.tag,
-                           track.master, false));
+    added.append(TrackEntry(track));
   }
   if (!offer_read) {
     (*answer)["code"] = kBadOfferCode;
@@ -780,28 +778,20 @@ void SignalServer::SetProfiles(Connection* connection,
                                const std::string& pc_id,
                                const Json::Value& message,
                                Json::Value* answer) {
+  // "on-sub-profile-changed" follows when the new layer's key frame goes
+  // out.
   Json::Value tracks(Json::arrayValue);
-  std::vector<std::pair<std::string, std::string>> changed;
   for (const Json::Value& entry : Array(message, "tracks")) {
     const std::string track_id = Text(entry, "trackid");
     const std::string profile = Text(entry, "profile");
-    const bool ok = forwarder_->SetProfile(pc_id, track_id, profile);
     Json::Value result(Json::objectValue);
     result["trackid"] = track_id;
-    result["status"] = ok;
+    result["status"] = forwarder_->SetProfile(pc_id, track_id, profile);
     result["profile"] = profile;
     tracks.append(result);
-    if (ok)
-      changed.emplace_back(track_id, profile);
   }
   (*answer)["tracks"] = tracks;
   Answer(connection, "set-sub-profile-res", *answer);
-  for (const auto& entry : changed) {
-    Json::Value push(Json::objectValue);
-    push["trackid"] = entry.first;
-    push["profile"] = entry.second;
-    Send(connection, "on-sub-profile-changed=" + Compact(push));
-  }
 }
 
 void SignalServer::SubscribeTracks(const std::string& pc_id,
@@ -925,13 +915,33 @@ bool SignalServer::AskPcRestart(const std::string& pc_id) {
 }
 
 void SignalServer::OnLegConnected(const std::string& leg_id) {
-  std::lock_guard<std::mutex> lock(media_events_mutex_);
-  media_events_.push_back({leg_id, true});
+  MediaEvent event;
+  event.kind = MediaEvent::Kind::kConnected;
+  event.pc_id = leg_id;
+  QueueMediaEvent(std::move(event));
 }
 
 void SignalServer::OnLegLost(const std::string& leg_id) {
+  MediaEvent event;
+  event.kind = MediaEvent::Kind::kLost;
+  event.pc_id = leg_id;
+  QueueMediaEvent(std::move(event));
+}
+
+void SignalServer::OnLayerSwitched(const std::string& leg_id,
+                                   const std::string& track_id,
+                                   const std::string& profile) {
+  MediaEvent event;
+  event.kind = MediaEvent::Kind::kLayerSwitched;
+  event.pc_id = leg_id;
+  event.track_id = track_id;
+  event.profile = profile;
+  QueueMediaEvent(std::move(event));
+}
+
+void SignalServer::QueueMediaEvent(MediaEvent event) {
   std::lock_guard<std::mutex> lock(media_events_mutex_);
-  media_events_.push_back({leg_id, false});
+  media_events_.push_back(std::move(event));
 }
 
 void SignalServer::HandleMediaEventsLocked() {
@@ -944,17 +954,26 @@ void SignalServer::HandleMediaEventsLocked() {
     auto it = media_legs_.find(event.pc_id);
     if (it == media_legs_.end())
       continue;
-    if (!event.connected) {
-      // The client vanished from the media path: its leg and its tracks go.
-      EndLegLocked(event.pc_id, true);
-      continue;
-    }
+    const MediaLeg leg = it->second;
     Json::Value push(Json::objectValue);
-    push["pcid"] = event.pc_id;
-    PushToUserLocked(
-        it->second.room, it->second.user_id,
-        it->second.publishing ? "on-pubpc-connected" : "on-subpc-connected",
-        push);
+    switch (event.kind) {
+      case MediaEvent::Kind::kLost:
+        // The client vanished from the media path: its leg and its tracks
+        // go.
+        EndLegLocked(event.pc_id, true);
+        break;
+      case MediaEvent::Kind::kConnected:
+        push["pcid"] = event.pc_id;
+        PushToUserLocked(
+            leg.room, leg.user_id,
+            leg.publishing ? "on-pubpc-connected" : "on-subpc-connected", push);
+        break;
+      case MediaEvent::Kind::kLayerSwitched:
+        push["trackid"] = event.track_id;
+        push["profile"] = event.profile;
+        PushToUserLocked(leg.room, leg.user_id, "on-sub-profile-changed", push);
+        break;
+    }
   }
 }
 
@@ -1130,6 +1149,19 @@ void SignalServer::PushToRoom(Connection* from,
     if (other != from && other->authed && other->room == from->room)
       Send(other, frame);
   }
+}
+
+Json::Value SignalServer::TrackEntry(const Track& track) const {
+  Json::Value entry = TrackJson(track.track_id, track.user_id, track.kind,
+                                track.tag, track.master, track.muted);
+  // A simulcast track offers a profile per layer.
+  static const char* const kProfiles[] = {"low", "medium", "high"};
+  const int layers = forwarder_ ? forwarder_->LayerCount(track.track_id) : 0;
+  if (layers > 1) {
+    for (int i = 0; i < layers && i < 3; ++i)
+      entry["profiles"].append(kProfiles[i]);
+  }
+  return entry;
 }
 
 SignalServer::Track SignalServer::NewTrack(Connection* connection,

@@ -130,8 +130,12 @@ class SignalServer : public MediaForwarder::Listener {
     bool publishing = false;
   };
   struct MediaEvent {
+    enum class Kind { kConnected, kLost, kLayerSwitched };
+    Kind kind = Kind::kConnected;
     std::string pc_id;
-    bool connected = false;  // false: lost
+    // kLayerSwitched: the track and the profile it now sends.
+    std::string track_id;
+    std::string profile;
   };
   struct Pending {
     int64_t due_ms;
@@ -195,6 +199,12 @@ class SignalServer : public MediaForwarder::Listener {
   // MediaForwarder::Listener; on transport threads, so they only queue.
   void OnLegConnected(const std::string& leg_id) override;
   void OnLegLost(const std::string& leg_id) override;
+  void OnLayerSwitched(const std::string& leg_id,
+                       const std::string& track_id,
+                       const std::string& profile) override;
+  void QueueMediaEvent(MediaEvent event);
+  // A track as the room sees it ("on-add-tracks", the join answer).
+  Json::Value TrackEntry(const Track& track) const;
   void HandleMute(Connection* connection, const Json::Value& message);
   void HandleMessage(Connection* connection, const Json::Value& message);
   void HandleControl(Connection* connection, const Json::Value& message);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -131,9 +132,9 @@ class SignalClient : public NetInterface::NetListener {
     auth["playerdata"] = token;
     auth["privileges"].append("publish");
     auth["privileges"].append("subscribe");
-    Json::Value answer = Request("auth", auth);
-    rtpcaps = Compact(answer["rtpcaps"]);
-    return answer["code"].asInt() == 0;
+    joined = Request("auth", auth);
+    rtpcaps = Compact(joined["rtpcaps"]);
+    return joined["code"].asInt() == 0;
   }
 
   // Closes the socket without a goodbye, as a client that vanishes.
@@ -201,6 +202,8 @@ class SignalClient : public NetInterface::NetListener {
                      const std::string&) override {}
   void OnHandshakeInfo(int, bool) override {}
 
+  // The join answer.
+  Json::Value joined;
   std::string rtpcaps;
 
  private:
@@ -235,6 +238,12 @@ class FrameSink : public rtc::VideoSinkInterface<webrtc::VideoFrame> {
   size_t count() {
     std::lock_guard<std::mutex> lock(mutex_);
     return widths_.size();
+  }
+  // The widths of the frames from the `from`th on.
+  std::vector<int> WidthsSince(size_t from) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::vector<int>(widths_.begin() + std::min(from, widths_.size()),
+                            widths_.end());
   }
 
  private:
@@ -431,9 +440,11 @@ struct Subscriber {
     EXPECT_TRUE(signal.SignIn(token));
   }
 
+  // True once the kit connects and, when `expect_push`, the server says so.
   bool Subscribe(const std::string& audio_id,
                  const std::string& video_id,
-                 const std::string& profile = "high") {
+                 const std::string& profile = "high",
+                 bool expect_push = true) {
     Json::Value request(Json::objectValue);
     request["policy"] = "forceUdp";
     Json::Value audio(Json::objectValue);
@@ -474,7 +485,7 @@ struct Subscriber {
       }
     }
     return peer.WaitConnected() &&
-           !signal.WaitFor("on-subpc-connected").isNull();
+           (!expect_push || !signal.WaitFor("on-subpc-connected").isNull());
   }
 
   // Outlive the peer, whose threads call them.
@@ -556,6 +567,86 @@ TEST(MediaForwarderTest, NackAndPliFromTheSubscriberReachThePublisher) {
   }
   EXPECT_TRUE(answered);
   EXPECT_TRUE(erin.frames.WaitForFrames(10));
+}
+
+TEST(MediaForwarderTest, ASimulcastSubscriberSwitchesLayers) {
+  Publisher henry("layers:henry", 3);
+  ASSERT_TRUE(henry.Publish());
+  SignalServer& server = ServerEnvironment::server();
+  ASSERT_EQ(3, server.forwarder()->LayerCount(henry.video_id));
+  Subscriber ivy("layers:ivy");
+  // The room hears of a profile per layer.
+  bool listed = false;
+  for (const Json::Value& track : ivy.signal.joined["tracks"]) {
+    if (track["trackid"].asString() == henry.video_id) {
+      listed = true;
+      EXPECT_EQ(3u, track["profiles"].size());
+    }
+  }
+  EXPECT_TRUE(listed);
+  ASSERT_TRUE(ivy.Subscribe(henry.audio_id, henry.video_id, "low"));
+  FramePump pump(&henry.peer, 960, 540);
+  ASSERT_TRUE(
+      ivy.frames.WaitForFrames(10, [](int width) { return width == 240; }));
+
+  const std::pair<const char*, int> steps[] = {
+      {"high", 960}, {"medium", 480}, {"low", 240}};
+  int previous = 240;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.first);
+    Json::Value request(Json::objectValue);
+    Json::Value track(Json::objectValue);
+    track["trackid"] = henry.video_id;
+    track["profile"] = step.first;
+    request["tracks"].append(track);
+    const size_t asked_at = ivy.frames.count();
+    const Json::Value answer = ivy.signal.Request("set-sub-profile", request);
+    ASSERT_EQ(1u, answer["tracks"].size());
+    EXPECT_TRUE(answer["tracks"][0]["status"].asBool());
+    const std::string profile = step.first;
+    EXPECT_FALSE(ivy.signal
+                     .WaitFor("on-sub-profile-changed",
+                              [&](const Json::Value& push) {
+                                return push["profile"].asString() == profile;
+                              })
+                     .isNull());
+    const int width = step.second;
+    ASSERT_TRUE(
+        ivy.frames.WaitForFrames(15, [width](int w) { return w == width; }));
+    // Once the new layer shows, the old one never comes back: the switch
+    // happened at a key frame, on one continuous stream.
+    const std::vector<int> widths = ivy.frames.WidthsSince(asked_at);
+    auto first_new = std::find(widths.begin(), widths.end(), width);
+    EXPECT_EQ(widths.end(), std::find(first_new, widths.end(), previous));
+    previous = width;
+  }
+  EXPECT_EQ(0, server.forwarder()->ForwardedLayer(server.SubscribePcOf("ivy"),
+                                                  henry.video_id));
+}
+
+TEST(MediaForwarderTest, TestControlsShapeALeg) {
+  Publisher judy("shaped:judy");
+  ASSERT_TRUE(judy.Publish());
+  SignalServer& server = ServerEnvironment::server();
+  // A withheld connected push: the connection works, nobody is told.
+  server.SetAnswerDelay("on-subpc-connected", -1);
+  Subscriber kim("shaped:kim");
+  ASSERT_TRUE(kim.Subscribe(judy.audio_id, judy.video_id, "high", false));
+  EXPECT_TRUE(kim.signal.WaitFor("on-subpc-connected", nullptr, 1000).isNull());
+  server.SetAnswerDelay("on-subpc-connected", 0);
+
+  // Losses in bursts of five and 100 ms more on the way: still decoding,
+  // through the publisher's retransmissions and key frames.
+  const std::string pc = server.SubscribePcOf("kim");
+  ASSERT_TRUE(server.forwarder()->SetLoss(pc, LossPlan{0.05, 5}));
+  ASSERT_TRUE(server.forwarder()->SetDelay(pc, 100));
+  FramePump pump(&judy.peer, 640, 360);
+  EXPECT_TRUE(kim.frames.WaitForFrames(45));
+  MediaForwarder::LegCounters counters;
+  ASSERT_TRUE(
+      server.forwarder()->GetCounters(server.PublishPcOf("judy"), &counters));
+  EXPECT_GT(counters.nacks_sent, 0u);
+  EXPECT_FALSE(server.forwarder()->SetLoss("no-such-pc", LossPlan{}));
 }
 
 TEST(MediaForwarderTest, AVanishedPublisherIsCleanedUp) {

@@ -141,6 +141,8 @@ struct MediaForwarder::Subscription {
   std::weak_ptr<Leg> publisher;
   RtpStreamRewriter rewriter;
   std::atomic<int64_t> last_key_frame_request_ms{0};
+  // Guarded by the forwarder's lock: the profile asked for last.
+  std::string profile;
 };
 
 int MediaForwarder::LayerForProfile(const std::string& profile) {
@@ -496,8 +498,10 @@ bool MediaForwarder::Subscribe(const std::string& leg_id,
       track->subscribers = subscribers;
       request_key_frame = track->video && leg->connected_once;
     }
-    if (track->video)
+    if (track->video) {
+      subscription->profile = profile;
       subscription->rewriter.SelectLayer(LayerForProfile(profile));
+    }
     const StreamSsrcs& output = subscription->rewriter.output();
     Json::Value encoding(Json::objectValue);
     encoding["ssrc"] = static_cast<Json::UInt64>(output.media);
@@ -562,6 +566,7 @@ bool MediaForwarder::SetProfile(const std::string& leg_id,
     if (found == it->second->subscriptions.end() || !found->second->video)
       return false;
     subscription = found->second;
+    subscription->profile = profile;
   }
   subscription->rewriter.SelectLayer(LayerForProfile(profile));
   if (subscription->rewriter.WaitsForKeyFrame())
@@ -704,7 +709,21 @@ void MediaForwarder::OnPublisherRtp(const std::shared_ptr<Leg>& leg,
       subscriber->endpoint->SendRtp(
           rtc::ArrayView<const uint8_t>(buffer, packet.size()));
     }
+    if (forwarded.key_frame_start && subscription->rewriter.TakeSwitch() >= 0)
+      ReportSwitch(subscriber->id, subscription);
   }
+}
+
+void MediaForwarder::ReportSwitch(
+    const std::string& leg_id,
+    const std::shared_ptr<Subscription>& subscription) {
+  std::string profile;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    profile = subscription->profile;
+  }
+  if (listener_)
+    listener_->OnLayerSwitched(leg_id, subscription->track_id, profile);
 }
 
 void MediaForwarder::OnPublisherRtcp(const std::shared_ptr<Leg>& leg,

@@ -47,6 +47,11 @@ class MediaForwarder {
     virtual void OnLegConnected(const std::string& leg_id) = 0;
     // The leg's far end stopped answering (its consent checks ended).
     virtual void OnLegLost(const std::string& leg_id) = 0;
+    // A subscription of the leg now sends the layer of `profile`, the one
+    // its subscriber asked for last.
+    virtual void OnLayerSwitched(const std::string& leg_id,
+                                 const std::string& track_id,
+                                 const std::string& profile) = 0;
 
    protected:
     virtual ~Listener() = default;
@@ -155,6 +160,8 @@ class MediaForwarder {
                        rtc::ArrayView<const uint8_t> packet);
   void OnSubscriberRtcp(const std::shared_ptr<Leg>& leg,
                         rtc::ArrayView<const uint8_t> packet);
+  void ReportSwitch(const std::string& leg_id,
+                    const std::shared_ptr<Subscription>& subscription);
   void SendNack(const std::shared_ptr<Subscription>& subscription,
                 const std::vector<uint16_t>& sequence_numbers);
   void RequestKeyFrame(const std::shared_ptr<Subscription>& subscription,

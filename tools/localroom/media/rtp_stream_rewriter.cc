@@ -80,6 +80,13 @@ bool RtpStreamRewriter::WaitsForKeyFrame() const {
   return !passthrough_ && forwarded_ != selected_;
 }
 
+int RtpStreamRewriter::TakeSwitch() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int layer = switched_to_;
+  switched_to_ = -1;
+  return layer;
+}
+
 bool RtpStreamRewriter::Rewrite(ForwardedPacket* packet, int64_t now_ms) {
   if (passthrough_)
     return true;
@@ -109,6 +116,7 @@ void RtpStreamRewriter::SwitchToLocked(int layer,
     timestamp_offset_ = static_cast<uint32_t>(
         last_timestamp_ + static_cast<uint32_t>(elapsed_ms * kVideoClockKhz) -
         timestamp);
+    switched_to_ = layer;
   }
   started_ = true;
   forwarded_ = layer;

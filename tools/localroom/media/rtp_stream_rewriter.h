@@ -67,6 +67,9 @@ class RtpStreamRewriter {
   int forwarded_layer() const;
   // A key frame of the selected layer is awaited.
   bool WaitsForKeyFrame() const;
+  // The layer a switch went to since the last call, -1 when none; the
+  // first layer sent is no switch.
+  int TakeSwitch();
 
   // False drops the packet for this subscriber.
   bool Rewrite(ForwardedPacket* packet, int64_t now_ms);
@@ -116,6 +119,7 @@ class RtpStreamRewriter {
   uint32_t last_timestamp_ = 0;
   int64_t last_timestamp_ms_ = 0;
   uint16_t rtx_sequence_number_ = 0;
+  int switched_to_ = -1;
   std::array<HistoryEntry, kHistorySize> history_;
 };
 
