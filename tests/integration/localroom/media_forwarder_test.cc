@@ -269,29 +269,11 @@ class PcmSink : public webrtc::AudioTrackSinkInterface {
   rtc::Event loud_;
 };
 
-class StatsWaiter : public webrtc::RTCStatsCollectorCallback {
- public:
-  void OnStatsDelivered(
-      const rtc::scoped_refptr<const webrtc::RTCStatsReport>& report) override {
-    report_ = report;
-    done_.Set();
-  }
-  rtc::scoped_refptr<const webrtc::RTCStatsReport> Wait() {
-    return done_.Wait(kWaitMs) ? report_ : nullptr;
-  }
-
- private:
-  rtc::Event done_;
-  rtc::scoped_refptr<const webrtc::RTCStatsReport> report_;
-};
-
 // The sum of `member` over the publisher's video "outbound-rtp" entries.
 int64_t OutboundVideoSum(webrtc::PeerConnectionInterface* pc,
                          const std::string& member) {
-  rtc::scoped_refptr<StatsWaiter> waiter(
-      new rtc::RefCountedObject<StatsWaiter>());
-  pc->GetStats(waiter.get());
-  rtc::scoped_refptr<const webrtc::RTCStatsReport> report = waiter->Wait();
+  rtc::scoped_refptr<const webrtc::RTCStatsReport> report =
+      webrtc::test::GetStats(pc);
   int64_t sum = 0;
   if (!report)
     return sum;
@@ -412,11 +394,8 @@ struct Publisher {
     }
     const std::string sdp =
         SdpSynthesis::CreateOfferAnswerSdp(InputFrom(signal, answer, true));
-    webrtc::SdpParseError error;
-    if (!peer.SetRemote(std::unique_ptr<webrtc::SessionDescriptionInterface>(
-            webrtc::CreateSessionDescription("answer", sdp, &error)))) {
+    if (!peer.SetRemote(webrtc::test::ParseDescription("answer", sdp)))
       return false;
-    }
     return peer.WaitConnected() &&
            !signal.WaitFor("on-pubpc-connected").isNull();
   }
@@ -469,9 +448,7 @@ struct Subscriber {
     }
     const std::string offer =
         SdpSynthesis::CreateOffer(InputFrom(signal, answer, false), records);
-    webrtc::SdpParseError error;
-    if (!peer.SetRemote(std::unique_ptr<webrtc::SessionDescriptionInterface>(
-            webrtc::CreateSessionDescription("offer", offer, &error))) ||
+    if (!peer.SetRemote(webrtc::test::ParseDescription("offer", offer)) ||
         !peer.SetLocal(peer.CreateAnswer())) {
       return false;
     }

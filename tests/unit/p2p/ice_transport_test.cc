@@ -1,5 +1,10 @@
 #include "p2p/base/ice_transport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -198,6 +203,94 @@ TEST(IceTransportTest, FarEndGoingAwayIsReportedAsDisconnected) {
   b.reset();
   ASSERT_TRUE(a.WaitDisconnected());
   EXPECT_FALSE(a.transport().writable());
+}
+
+// The server side of ice-lite against a full agent whose credentials it
+// never learns: it answers the checks, sends to the nominated address, and
+// takes media from no address that has not passed a check.
+class IceLiteTest : public ::testing::TestWithParam<PolicyCase> {};
+
+TEST_P(IceLiteTest, AnswersAFullAgentItNeverMet) {
+  const PolicyCase& policy = GetParam();
+  IceConfig lite_config =
+      LoopbackConfig(IceRole::kControlled, policy.udp, policy.tcp);
+  lite_config.lite = true;
+  Endpoint lite(lite_config);
+  Endpoint full(LoopbackConfig(IceRole::kControlling, policy.udp, policy.tcp));
+  ASSERT_TRUE(lite.transport().Start());
+  ASSERT_TRUE(full.transport().Start());
+  const IceParameters lite_parameters = lite.transport().local_parameters();
+  EXPECT_GE(lite_parameters.ufrag.size(), 4u);
+  EXPECT_GE(lite_parameters.pwd.size(), 22u);
+  for (const IceCandidateAddress& candidate :
+       lite.transport().local_candidates()) {
+    EXPECT_EQ(candidate.protocol == "tcp" ? policy.tcp : policy.udp, true);
+    if (candidate.protocol == "tcp")
+      EXPECT_EQ("passive", candidate.tcptype);
+  }
+  EXPECT_FALSE(lite.transport().writable());
+  EXPECT_TRUE(lite.transport().SetRemoteParameters({}, {}));
+  EXPECT_EQ(IceTransportState::kChecking, lite.transport().state());
+  Introduce(lite.transport(), full.transport());
+  ASSERT_TRUE(full.WaitConnected());
+  ASSERT_TRUE(lite.WaitConnected());
+
+  IceCandidateAddress local, remote;
+  ASSERT_TRUE(lite.transport().GetSelectedPair(&local, &remote));
+  EXPECT_EQ(policy.expected_protocol, local.protocol);
+  const std::string ping = "ping";
+  const std::string pong = "pong";
+  ASSERT_EQ(4, full.transport().SendPacket(
+                   reinterpret_cast<const uint8_t*>(ping.data()), ping.size()));
+  ASSERT_TRUE(lite.WaitReceived());
+  ASSERT_EQ(4, lite.transport().SendPacket(
+                   reinterpret_cast<const uint8_t*>(pong.data()), pong.size()));
+  ASSERT_TRUE(full.WaitReceived());
+  EXPECT_EQ(std::vector<std::string>{ping}, lite.received());
+  EXPECT_EQ(std::vector<std::string>{pong}, full.received());
+
+  lite.transport().Stop();
+  EXPECT_EQ(IceTransportState::kClosed, lite.transport().state());
+  EXPECT_EQ(-1, lite.transport().SendPacket(
+                    reinterpret_cast<const uint8_t*>(pong.data()), 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies,
+    IceLiteTest,
+    ::testing::Values(PolicyCase{"UdpOnly", true, false, "udp"},
+                      PolicyCase{"TcpOnly", false, true, "tcp"}),
+    [](const ::testing::TestParamInfo<PolicyCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(IceLiteTest, DropsDatagramsOfAddressesThatPassedNoCheck) {
+  IceConfig config = LoopbackConfig(IceRole::kControlled, true, false);
+  config.lite = true;
+  Endpoint lite(config);
+  ASSERT_TRUE(lite.transport().Start());
+  const std::vector<IceCandidateAddress> candidates =
+      lite.transport().local_candidates();
+  ASSERT_EQ(1u, candidates.size());
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(candidates[0].port));
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  // Media-looking bytes, then a STUN request signed with no known password.
+  const uint8_t media[] = {0x80, 96, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 42};
+  uint8_t stun[20] = {0x00, 0x01, 0x00, 0x00, 0x21, 0x12, 0xa4, 0x42};
+  for (const auto& datagram :
+       {std::vector<uint8_t>(media, media + sizeof(media)),
+        std::vector<uint8_t>(stun, stun + sizeof(stun))}) {
+    ASSERT_EQ(static_cast<ssize_t>(datagram.size()),
+              sendto(fd, datagram.data(), datagram.size(), 0,
+                     reinterpret_cast<sockaddr*>(&to), sizeof(to)));
+  }
+  EXPECT_FALSE(lite.WaitReceivedFor(300));
+  EXPECT_FALSE(lite.transport().writable());
+  close(fd);
 }
 
 }  // namespace
