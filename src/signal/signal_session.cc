@@ -33,14 +33,23 @@ struct ISignalSession::DropContextMsg : public rtc::MessageData {
   int id;
 };
 
-struct ISignalSession::ReceiveSignalMsg : public rtc::MessageData {
-  ReceiveSignalMsg(const char* data, int length) : bytes(data, length) {}
+// Events of the winning attempt carry the attempt table's epoch when they
+// were posted: one that a Leave or Join took out of the table meanwhile must
+// not reach the next room's connection.
+struct ISignalSession::EpochMsg : public rtc::MessageData {
+  explicit EpochMsg(uint64_t epoch) : epoch(epoch) {}
+  uint64_t epoch;
+};
+
+struct ISignalSession::ReceiveSignalMsg : public EpochMsg {
+  ReceiveSignalMsg(uint64_t epoch, const char* data, int length)
+      : EpochMsg(epoch), bytes(data, length) {}
   std::string bytes;
 };
 
-struct ISignalSession::ReceiveSignalDisconnect : public rtc::MessageData {
-  ReceiveSignalDisconnect(const std::string& reason, int code)
-      : reason(reason), code(code) {}
+struct ISignalSession::ReceiveSignalDisconnect : public EpochMsg {
+  ReceiveSignalDisconnect(uint64_t epoch, const std::string& reason, int code)
+      : EpochMsg(epoch), reason(reason), code(code) {}
   std::string reason;
   int code;
 };
@@ -387,7 +396,7 @@ void ISignalSession::OnAttemptConnected(NetConnectContext* attempt) {
     }
     if (!current_context_)
       current_context_ = it->second;
-    thread_->Post(this, kConnected);
+    thread_->Post(this, kConnected, new EpochMsg(attempts_epoch_));
   }
   attempt->MarkNodeConnected(true);
   RTC_LOG(LS_INFO) << "zelvo::ISignalSession::NetConnectContext::OnConnected "
@@ -398,10 +407,13 @@ void ISignalSession::OnAttemptConnected(NetConnectContext* attempt) {
 void ISignalSession::OnAttemptDisconnected(NetConnectContext* attempt,
                                            const std::string& reason,
                                            int code) {
+  // Read before the winner check, so that a table emptied after it makes the
+  // event stale.
+  const uint64_t epoch = attempts_epoch_;
   if (winner_.load() != nullptr) {
     if (IsWinner(attempt)) {
       thread_->Post(this, kReceiveDisconnect,
-                    new ReceiveSignalDisconnect(reason, code));
+                    new ReceiveSignalDisconnect(epoch, reason, code));
       attempt->MarkNodeConnected(false);
     } else {
       thread_->Post(this, kDropContext, new DropContextMsg(attempt->id_));
@@ -428,8 +440,10 @@ void ISignalSession::OnAttemptDisconnected(NetConnectContext* attempt,
 void ISignalSession::OnAttemptData(NetConnectContext* attempt,
                                    const char* data,
                                    int length) {
+  const uint64_t epoch = attempts_epoch_;
   if (IsWinner(attempt)) {
-    thread_->Post(this, kReceiveSignal, new ReceiveSignalMsg(data, length));
+    thread_->Post(this, kReceiveSignal,
+                  new ReceiveSignalMsg(epoch, data, length));
     return;
   }
   RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::NetConnectContext::OnRecvData "
@@ -439,6 +453,15 @@ void ISignalSession::OnAttemptData(NetConnectContext* attempt,
 }
 
 void ISignalSession::OnMessage(rtc::Message* msg) {
+  const bool winner_event = msg->message_id == kReceiveSignal ||
+                            msg->message_id == kReceiveDisconnect ||
+                            msg->message_id == kConnected;
+  if (winner_event &&
+      static_cast<EpochMsg*>(msg->pdata)->epoch != attempts_epoch_) {
+    RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnMessage event of a left "
+                        "connection dropped";
+    return;
+  }
   switch (msg->message_id) {
     case kHeartbeat:
       Heartbeat();
@@ -616,6 +639,7 @@ void ISignalSession::DropAllAttempts() {
     current_context_.reset();
     winner_ = nullptr;
     last_backup_id_ = -1;
+    ++attempts_epoch_;
   }
   for (auto& entry : attempts)
     entry.second->Detach();

@@ -184,6 +184,7 @@ class ISignalSession : public ISignalInterface,
  private:
   using ContextPtr = std::shared_ptr<NetConnectContext>;
   struct ReceiveSignalMsg;
+  struct EpochMsg;
   struct ReceiveSignalDisconnect;
   struct DropContextMsg;
 
@@ -248,6 +249,8 @@ class ISignalSession : public ISignalInterface,
   void DropAllAttempts();
 
   std::map<int, ContextPtr> contexts_;  // Guarded by contexts_lock_.
+  // Advanced (under contexts_lock_) each time the table is emptied.
+  std::atomic<uint64_t> attempts_epoch_{0};
   std::mutex nodes_lock_;
   int last_backup_id_ = -1;     // Guarded by contexts_lock_.
   ContextPtr current_context_;  // Guarded by contexts_lock_.

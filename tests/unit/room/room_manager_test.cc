@@ -686,7 +686,10 @@ TEST_F(RoomManagerTest, DestroyedFromItsOwnCallback) {
     }
     std::unique_ptr<RoomManager>* room = nullptr;
     rtc::Event destroyed;
-  } destroyer;
+  };
+  // The engine thread may still be returning from the callback when the
+  // wait below ends, so the listener outlives the test.
+  static Destroyer& destroyer = *new Destroyer();
   destroyer.room = &room_;
   room_->SetClientEventListener(&destroyer);
   room_->Join(service().MakeRoomToken("app", "room", "me"), "");
