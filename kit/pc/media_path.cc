@@ -656,6 +656,14 @@ void MediaPath::OnReportBlock(uint32_t ssrc,
   ApplyBitratesLocked();
 }
 
+void MediaPath::OnReceiverRtt(int64_t rtt_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& entry : receive_streams_) {
+    if (entry.second.video)
+      entry.second.video->OnRtt(rtt_ms);
+  }
+}
+
 void MediaPath::OnRemb(int64_t bitrate_bps) {
   estimator_.UpdateReceiverEstimate(bitrate_bps);
   std::lock_guard<std::mutex> lock(mutex_);

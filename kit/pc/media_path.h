@@ -79,6 +79,9 @@ class MediaPath : public RecoveredPacketReceiver {
   void OnKeyFrameRequest(uint32_t ssrc);
   void OnReportBlock(uint32_t ssrc, uint8_t fraction_lost, int64_t rtt_ms);
   void OnRemb(int64_t bitrate_bps);
+  // The round trip our receiver reports measured (a side that sends
+  // nothing has no other).
+  void OnReceiverRtt(int64_t rtt_ms);
 
   // Tells the far end, by REMB, what its video may use; with the periodic
   // RTCP (one thread).

@@ -1211,6 +1211,11 @@ void PeerConnection::FeedbackCounter::OnRemb(
     connection_->media_path_->OnRemb(bitrate_bps);
 }
 
+void PeerConnection::FeedbackCounter::OnReceiverRtt(int64_t rtt_ms) {
+  if (connection_->media_path_)
+    connection_->media_path_->OnReceiverRtt(rtt_ms);
+}
+
 void PeerConnection::AttachMedia(const MediaPath::Dependencies& media) {
   if (!media.video_encoder_factory && !media.video_decoder_factory &&
       !media.audio_encoder_factory && !media.audio_decoder_factory) {

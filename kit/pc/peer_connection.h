@@ -260,6 +260,7 @@ class PeerConnection : public PeerConnectionInterface {
                        int64_t rtt_ms) override;
     void OnRemb(int64_t bitrate_bps,
                 const std::vector<uint32_t>& ssrcs) override;
+    void OnReceiverRtt(int64_t rtt_ms) override;
 
    private:
     RtpStreamCounters* Find(uint32_t ssrc);

@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "modules/rtp_rtcp/include/receive_statistics.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/common_header.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/extended_reports.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/pli.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/receiver_report.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/sender_report.h"
@@ -57,6 +58,8 @@ class RecordingObserver : public RtcpFeedbackObserver {
   void OnRemb(int64_t bps, const std::vector<uint32_t>& ssrcs) override {
     remb_bps = bps;
   }
+  void OnReceiverRtt(int64_t rtt) override { receiver_rtts.push_back(rtt); }
+  std::vector<int64_t> receiver_rtts;
   std::vector<std::vector<uint16_t>> nacks;
   std::vector<bool> key_frames;
   std::vector<int64_t> rtts;
@@ -167,7 +170,8 @@ TEST_F(RtcpTransceiverTest, MeasuresRoundTripFromEchoedSenderReports) {
   clock_.AdvanceTimeMilliseconds(30);  // held by the receiver
   ASSERT_TRUE(receiver_->SendCompoundPacket());
   const std::vector<uint8_t> rr = receiver_out_.Take();
-  EXPECT_THAT(Types(rr), ElementsAre(201, 202));
+  // The receiver sends nothing: its RR has a reference time (XR).
+  EXPECT_THAT(Types(rr), ElementsAre(201, 202, 207));
   clock_.AdvanceTimeMilliseconds(20);  // on the way back
   ASSERT_TRUE(sender_->ReceivePacket(rr));
   ASSERT_EQ(1u, sender_observer_.rtts.size());
@@ -175,6 +179,44 @@ TEST_F(RtcpTransceiverTest, MeasuresRoundTripFromEchoedSenderReports) {
   EXPECT_NEAR(20, sender_->rtt_ms(kSenderSsrc), 1);
   EXPECT_EQ(64, sender_observer_.fraction_lost);
   EXPECT_EQ(-1, sender_->rtt_ms(kSenderSsrc + 1));
+}
+
+// A receive-only end gets its round trip from the sender's answer to its
+// receiver reference time (RFC 3611 4.4, 4.5).
+TEST_F(RtcpTransceiverTest, ReceiveOnlyEndMeasuresRoundTripFromXr) {
+  RecordingObserver receiver_observer;
+  RtcpTransceiver::Config config;
+  config.clock = &clock_;
+  config.outgoing_transport = &receiver_out_;
+  config.receive_statistics = statistics_.get();
+  config.observer = &receiver_observer;
+  config.feedback_ssrc = kReceiverFeedbackSsrc;
+  RtcpTransceiver receiver(config);
+  sender_->SetSenderInfo(kSenderSsrc, 10, 12000, 90000,
+                         clock_.TimeInMilliseconds(), 90000);
+  ReceiveMedia({1, 2});
+
+  ASSERT_TRUE(receiver.SendCompoundPacket());
+  clock_.AdvanceTimeMilliseconds(15);  // on the way to the sender
+  ASSERT_TRUE(sender_->ReceivePacket(receiver_out_.Take()));
+  clock_.AdvanceTimeMilliseconds(40);  // held by the sender
+  sender_->SetSenderInfo(kSenderSsrc, 11, 13000, 93000,
+                         clock_.TimeInMilliseconds(), 90000);
+  ASSERT_TRUE(sender_->SendCompoundPacket());
+  const std::vector<uint8_t> sr = sender_out_.Take();
+  EXPECT_THAT(Types(sr), ElementsAre(200, 202, 207));
+  clock_.AdvanceTimeMilliseconds(25);  // on the way back
+  ASSERT_TRUE(receiver.ReceivePacket(sr));
+  ASSERT_EQ(1u, receiver_observer.receiver_rtts.size());
+  EXPECT_NEAR(40, receiver_observer.receiver_rtts[0], 1);
+  EXPECT_NEAR(40, receiver.receiver_rtt_ms(), 1);
+
+  // An answer about an SSRC that is not ours measures nothing.
+  rtcp::ExtendedReports foreign;
+  foreign.SetSenderSsrc(kSenderSsrc);
+  foreign.AddDlrr({0xDEAD, 0x12345678, 0});
+  ASSERT_TRUE(receiver.ReceivePacket(foreign.Build()));
+  EXPECT_EQ(1u, receiver_observer.receiver_rtts.size());
 }
 
 TEST_F(RtcpTransceiverTest, CarriesFeedbackMessages) {

@@ -7,6 +7,7 @@
 #include "modules/rtp_rtcp/include/receive_statistics.h"
 #include "modules/rtp_rtcp/source/rtcp_packet.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/common_header.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/extended_reports.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/fir.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/nack.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/pli.h"
@@ -26,6 +27,8 @@ constexpr size_t kMaxRemoteSenders = 256;
 // A stream is a sender while it sent within two report intervals (RFC 3550
 // 6.3.8); the interval is 1 s spread by up to a quarter.
 constexpr int64_t kSenderTimeoutMs = 2500;
+// A receiver reference time older than this is not answered.
+constexpr int64_t kMaxRrtrAgeMs = 10000;
 
 uint64_t NtpOffsetMs(Clock* clock) {
   const int64_t wall_ms =
@@ -128,6 +131,7 @@ std::vector<uint8_t> RtcpTransceiver::BuildSenderReportLocked(
     uint32_t ssrc,
     SenderInfo* info,
     const std::vector<rtcp::ReportBlock>& blocks,
+    bool with_dlrr,
     int64_t now_ms) {
   rtcp::SenderReport sr;
   sr.SetSenderSsrc(ssrc);
@@ -140,11 +144,41 @@ std::vector<uint8_t> RtcpTransceiver::BuildSenderReportLocked(
   for (const rtcp::ReportBlock& block : blocks)
     sr.AddReportBlock(block);
   ++info->reports_sent;
-  return WithCName(sr);
+  rtcp::ExtendedReports xr;
+  xr.SetSenderSsrc(ssrc);
+  if (with_dlrr) {
+    for (const auto& item : DlrrItemsLocked(now_ms))
+      xr.AddDlrr(item);
+  }
+  return WithCName(sr, xr.dlrr().empty() ? nullptr : &xr);
+}
+
+std::vector<rtcp::ExtendedReports::Dlrr> RtcpTransceiver::DlrrItemsLocked(
+    int64_t now_ms) {
+  std::vector<rtcp::ExtendedReports::Dlrr> items;
+  for (auto it = remote_rrtrs_.begin(); it != remote_rrtrs_.end();) {
+    const int64_t age_ms = now_ms - it->second.arrival_ms;
+    if (age_ms > kMaxRrtrAgeMs) {
+      it = remote_rrtrs_.erase(it);  // that receiver went quiet
+      continue;
+    }
+    if (items.size() < rtcp::ExtendedReports::kMaxDlrrItems) {
+      items.push_back({it->first, it->second.compact_ntp,
+                       static_cast<uint32_t>((age_ms << 16) / 1000)});
+    }
+    ++it;
+  }
+  return items;
+}
+
+bool RtcpTransceiver::IsOurReportingSsrcLocked(uint32_t ssrc) const {
+  return ssrc == config_.feedback_ssrc || ssrc == config_.audio_feedback_ssrc ||
+         local_kinds_.count(ssrc) != 0 || senders_.count(ssrc) != 0;
 }
 
 std::vector<uint8_t> RtcpTransceiver::WithCName(
-    const rtcp::RtcpPacket& report) const {
+    const rtcp::RtcpPacket& report,
+    const rtcp::RtcpPacket* extra) const {
   rtcp::Sdes sdes;
   rtcp::CompoundPacket compound;
   compound.Append(&report);
@@ -152,6 +186,8 @@ std::vector<uint8_t> RtcpTransceiver::WithCName(
       sdes.AddCName(report.sender_ssrc(), config_.cname)) {
     compound.Append(&sdes);
   }
+  if (extra)
+    compound.Append(extra);
   return compound.Build();
 }
 
@@ -162,13 +198,17 @@ std::vector<uint8_t> RtcpTransceiver::BuildReceiverReport(
   rr.SetSenderSsrc(ssrc);
   for (const rtcp::ReportBlock& block : blocks)
     rr.AddReportBlock(block);
-  return WithCName(rr);
+  rtcp::ExtendedReports xr;
+  xr.SetSenderSsrc(ssrc);
+  xr.SetRrtr(NtpNow());
+  return WithCName(rr, &xr);
 }
 
 void RtcpTransceiver::BuildReportsLocked(
     RtcpMediaKind kind,
     const std::vector<rtcp::ReportBlock>& blocks,
     int64_t now_ms,
+    bool* dlrr_pending,
     std::vector<std::vector<uint8_t>>* out) {
   bool first = true;
   for (auto& sender : senders_) {
@@ -176,7 +216,9 @@ void RtcpTransceiver::BuildReportsLocked(
       continue;
     out->push_back(BuildSenderReportLocked(
         sender.first, &sender.second,
-        first ? blocks : std::vector<rtcp::ReportBlock>(), now_ms));
+        first ? blocks : std::vector<rtcp::ReportBlock>(), *dlrr_pending,
+        now_ms));
+    *dlrr_pending = false;
     first = false;
   }
   if (first) {
@@ -219,8 +261,12 @@ bool RtcpTransceiver::SendCompoundPacket() {
       by_kind[local.second];
     if (by_kind.empty())
       by_kind[RtcpMediaKind::kVideo];
-    for (const auto& kind : by_kind)
-      BuildReportsLocked(kind.first, kind.second, now_ms, &packets);
+    // One SR answers the far end's receiver reference times.
+    bool dlrr_pending = !remote_rrtrs_.empty();
+    for (const auto& kind : by_kind) {
+      BuildReportsLocked(kind.first, kind.second, now_ms, &dlrr_pending,
+                         &packets);
+    }
   }
   bool sent = true;
   for (const std::vector<uint8_t>& packet : packets)
@@ -301,12 +347,36 @@ void RtcpTransceiver::HandleReportBlocksLocked(
   }
 }
 
+void RtcpTransceiver::HandleExtendedReportsLocked(
+    const rtcp::ExtendedReports& xr,
+    int64_t now_ms,
+    std::vector<int64_t>* receiver_rtts) {
+  if (xr.rrtr_ntp()) {
+    if (remote_rrtrs_.size() >= kMaxRemoteSenders &&
+        remote_rrtrs_.count(xr.sender_ssrc()) == 0) {
+      remote_rrtrs_.erase(remote_rrtrs_.begin());
+    }
+    remote_rrtrs_[xr.sender_ssrc()] = {CompactNtp(*xr.rrtr_ntp()), now_ms};
+  }
+  const uint32_t now = CompactNtp(NtpNow());
+  for (const rtcp::ExtendedReports::Dlrr& item : xr.dlrr()) {
+    if (item.last_rr == 0 || !IsOurReportingSsrcLocked(item.ssrc))
+      continue;
+    const uint32_t rtt = now - item.last_rr - item.delay_since_last_rr;
+    if (rtt >= (1u << 31))
+      continue;  // clock skew or a forged item
+    receiver_rtt_ms_ = CompactToMs(rtt);
+    receiver_rtts->push_back(receiver_rtt_ms_);
+  }
+}
+
 bool RtcpTransceiver::ReceivePacket(rtc::ArrayView<const uint8_t> packet) {
   const int64_t now_ms = config_.clock->TimeInMilliseconds();
   std::vector<std::pair<rtcp::ReportBlock, int64_t>> report_blocks;
   std::vector<rtcp::Nack> nacks;
   std::vector<std::pair<uint32_t, bool>> key_frame_requests;
   std::vector<rtcp::Remb> rembs;
+  std::vector<int64_t> receiver_rtts;
   bool ok = true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -325,6 +395,7 @@ bool RtcpTransceiver::ReceivePacket(rtc::ArrayView<const uint8_t> packet) {
       rtcp::Pli pli;
       rtcp::Fir fir;
       rtcp::Remb remb;
+      rtcp::ExtendedReports xr;
       if (sr.Parse(header)) {
         if (remote_reports_.size() >= kMaxRemoteSenders &&
             remote_reports_.count(sr.sender_ssrc()) == 0) {
@@ -343,6 +414,8 @@ bool RtcpTransceiver::ReceivePacket(rtc::ArrayView<const uint8_t> packet) {
           key_frame_requests.emplace_back(request.ssrc, true);
       } else if (remb.Parse(header)) {
         rembs.push_back(remb);
+      } else if (xr.Parse(header)) {
+        HandleExtendedReportsLocked(xr, now_ms, &receiver_rtts);
       } else if (header.type() == rtcp::SenderReport::kPacketType ||
                  header.type() == rtcp::ReceiverReport::kPacketType) {
         ++malformed_packets_;  // a report that does not hold together
@@ -362,6 +435,8 @@ bool RtcpTransceiver::ReceivePacket(rtc::ArrayView<const uint8_t> packet) {
     observer->OnKeyFrameRequest(request.first, request.second);
   for (const rtcp::Remb& remb : rembs)
     observer->OnRemb(remb.bitrate_bps(), remb.ssrcs());
+  for (int64_t rtt_ms : receiver_rtts)
+    observer->OnReceiverRtt(rtt_ms);
   return ok;
 }
 
@@ -375,6 +450,11 @@ int64_t RtcpTransceiver::rtt_ms(uint32_t ssrc) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = rtt_ms_.find(ssrc);
   return it == rtt_ms_.end() ? -1 : it->second;
+}
+
+int64_t RtcpTransceiver::receiver_rtt_ms() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return receiver_rtt_ms_;
 }
 
 uint32_t RtcpTransceiver::sender_reports_sent(uint32_t ssrc) const {

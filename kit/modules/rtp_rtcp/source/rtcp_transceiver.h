@@ -11,6 +11,7 @@
 
 #include "api/array_view.h"
 #include "modules/rtp_rtcp/source/rtcp_packet.h"
+#include "modules/rtp_rtcp/source/rtcp_packet/extended_reports.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/report_block.h"
 
 namespace webrtc {
@@ -37,6 +38,9 @@ class RtcpFeedbackObserver {
                              int64_t rtt_ms) {}
   virtual void OnRemb(int64_t bitrate_bps, const std::vector<uint32_t>& ssrcs) {
   }
+  // A round trip measured from our receiver reference times (RFC 3611 XR
+  // DLRR): what a side that sends no media has instead of report blocks.
+  virtual void OnReceiverRtt(int64_t rtt_ms) {}
 };
 
 // The RTCP of one transport: compound reports, feedback messages on request,
@@ -102,6 +106,8 @@ class RtcpTransceiver {
   std::map<uint32_t, rtcp::ReportBlock> last_sent_report_blocks() const;
   // The last round-trip time measured on a stream of ours; -1 when none.
   int64_t rtt_ms(uint32_t ssrc) const;
+  // The last one measured from our receiver reports; -1 when none.
+  int64_t receiver_rtt_ms() const;
   // Sender reports sent for a stream of ours.
   uint32_t sender_reports_sent(uint32_t ssrc) const;
   uint64_t malformed_packets() const;
@@ -131,18 +137,30 @@ class RtcpTransceiver {
   void BuildReportsLocked(RtcpMediaKind kind,
                           const std::vector<rtcp::ReportBlock>& blocks,
                           int64_t now_ms,
+                          bool* dlrr_pending,
                           std::vector<std::vector<uint8_t>>* out);
+  // With the DLRR answers when `with_dlrr`.
   std::vector<uint8_t> BuildSenderReportLocked(
       uint32_t ssrc,
       SenderInfo* info,
       const std::vector<rtcp::ReportBlock>& blocks,
+      bool with_dlrr,
       int64_t now_ms);
+  // With a receiver reference time (RFC 3611 4.4), for the round trip.
   std::vector<uint8_t> BuildReceiverReport(
       uint32_t ssrc,
       const std::vector<rtcp::ReportBlock>& blocks) const;
-  // A compound packet of `report` and the SDES CNAME of its sender.
-  std::vector<uint8_t> WithCName(const rtcp::RtcpPacket& report) const;
+  // A compound packet of `report`, the SDES CNAME of its sender and, when
+  // given, `extra` (an XR).
+  std::vector<uint8_t> WithCName(const rtcp::RtcpPacket& report,
+                                 const rtcp::RtcpPacket* extra = nullptr) const;
+  // The DLRR items answering the far end's receiver reference times.
+  std::vector<rtcp::ExtendedReports::Dlrr> DlrrItemsLocked(int64_t now_ms);
+  bool IsOurReportingSsrcLocked(uint32_t ssrc) const;
   bool Send(const std::vector<uint8_t>& packet);
+  void HandleExtendedReportsLocked(const rtcp::ExtendedReports& xr,
+                                   int64_t now_ms,
+                                   std::vector<int64_t>* receiver_rtts);
   void HandleReportBlocksLocked(
       const std::vector<rtcp::ReportBlock>& blocks,
       std::vector<std::pair<rtcp::ReportBlock, int64_t>>* out);
@@ -156,6 +174,9 @@ class RtcpTransceiver {
   std::map<uint32_t, RtcpMediaKind> remote_kinds_;
   std::map<uint32_t, RtcpMediaKind> local_kinds_;
   std::map<uint32_t, RemoteSenderReport> remote_reports_;
+  // The far end's receiver reference times, by its SSRC.
+  std::map<uint32_t, RemoteSenderReport> remote_rrtrs_;
+  int64_t receiver_rtt_ms_ = -1;
   std::map<uint32_t, int64_t> rtt_ms_;
   std::map<uint32_t, rtcp::ReportBlock> last_sent_blocks_;
   uint8_t fir_sequence_number_ = 0;
