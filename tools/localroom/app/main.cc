@@ -175,8 +175,11 @@ int main(int argc, char** argv) {
   }
   std::thread https_thread([&https] { https.listen_after_bind(); });
 
-  printf("signalling wss://%s:%d/ room service https://%s:%d/ (CA %s/ca.pem)\n",
-         bind.c_str(), server.port(), bind.c_str(), service_port, dir.c_str());
+  printf(
+      "signalling wss://%s:%d/ room service https://%s:%d/ media on %s "
+      "(CA %s/ca.pem)\n",
+      bind.c_str(), server.port(), bind.c_str(), service_port, bind.c_str(),
+      dir.c_str());
   fflush(stdout);
   signal(SIGINT, OnSignal);
   signal(SIGTERM, OnSignal);
