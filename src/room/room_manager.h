@@ -196,6 +196,33 @@ class RoomManager : public ISignalInterface::SignalListener,
                              int result_code,
                              const std::string& message) override;
   void OnHandshakeInfoResponse(int handshake_ms, bool handshake_ok) override;
+  void OnCreatePublishPCWithTracksResponse(
+      const std::string& rpc_id,
+      int code,
+      const std::string& error,
+      const std::string& pc_id,
+      const std::string& ice_parameters,
+      const std::string& ice_candidates,
+      const std::string& dtls_parameters,
+      const std::list<ZVTrackInfo*>& tracks) override;
+  void OnPublishTracksResponse(const std::string& rpc_id,
+                               const int& code,
+                               const std::string& error,
+                               const std::list<ZVTrackInfo*>& tracks) override;
+  void OnCreateSubscribePCWithTracksResponse(
+      const std::string& rpc_id,
+      int code,
+      const std::string& error,
+      const std::string& pc_id,
+      const std::list<ZVTrackInfo*>& tracks,
+      const std::string& ice_parameters,
+      const std::string& ice_candidates,
+      const std::string& dtls_parameters) override;
+  void OnSubscribeTracksResponse(
+      const std::string& rpc_id,
+      const int& code,
+      const std::string& error,
+      const std::list<ZVTrackInfo*>& tracks) override;
   void OnSetClientRoleResponse(int role,
                                int code,
                                const std::string& error) override;

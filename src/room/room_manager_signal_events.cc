@@ -417,4 +417,57 @@ void RoomManager::RecordPlatformEvent(PlatformEventType type,
   }
 }
 
+// Answers of publishing and subscribing connections reach the room manager
+// only when no signalling manager listens (after a Leave released them); the
+// records they carry are freed here, unused.
+
+void RoomManager::OnCreatePublishPCWithTracksResponse(
+    const std::string& rpc_id,
+    int code,
+    const std::string& error,
+    const std::string& pc_id,
+    const std::string& ice_parameters,
+    const std::string& ice_candidates,
+    const std::string& dtls_parameters,
+    const std::list<ZVTrackInfo*>& tracks) {
+  const OwnedTrackList owned(tracks);
+  RTC_LOG(LS_INFO) << "zelvo::RoomManager::OnCreatePublishPCWithTracksResponse "
+                      "no publish manager, ignored";
+}
+
+void RoomManager::OnPublishTracksResponse(
+    const std::string& rpc_id,
+    const int& code,
+    const std::string& error,
+    const std::list<ZVTrackInfo*>& tracks) {
+  const OwnedTrackList owned(tracks);
+  RTC_LOG(LS_INFO) << "zelvo::RoomManager::OnPublishTracksResponse no publish "
+                      "manager, ignored";
+}
+
+void RoomManager::OnCreateSubscribePCWithTracksResponse(
+    const std::string& rpc_id,
+    int code,
+    const std::string& error,
+    const std::string& pc_id,
+    const std::list<ZVTrackInfo*>& tracks,
+    const std::string& ice_parameters,
+    const std::string& ice_candidates,
+    const std::string& dtls_parameters) {
+  const OwnedTrackList owned(tracks);
+  RTC_LOG(LS_INFO) << "zelvo::RoomManager::"
+                      "OnCreateSubscribePCWithTracksResponse no subscribe "
+                      "manager, ignored";
+}
+
+void RoomManager::OnSubscribeTracksResponse(
+    const std::string& rpc_id,
+    const int& code,
+    const std::string& error,
+    const std::list<ZVTrackInfo*>& tracks) {
+  const OwnedTrackList owned(tracks);
+  RTC_LOG(LS_INFO) << "zelvo::RoomManager::OnSubscribeTracksResponse no "
+                      "subscribe manager, ignored";
+}
+
 }  // namespace zelvo

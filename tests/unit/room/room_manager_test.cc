@@ -649,6 +649,20 @@ TEST_F(RoomManagerTest, UntrustedServiceEndsTheJoin) {
   EXPECT_TRUE(session_->joins().empty());
 }
 
+// Answers that come when no signalling manager listens free their records
+// (the sanitizer build reports a leak otherwise).
+TEST_F(RoomManagerTest, MediaAnswersWithoutManagersAreFreed) {
+  const std::vector<ZVTrackInfo> records = {Track("t1", "me", "video"),
+                                            Track("t2", "me", "audio")};
+  room_->OnCreatePublishPCWithTracksResponse("r", 0, "", "pc", "{}", "[]", "{}",
+                                             HeapCopies(records));
+  room_->OnPublishTracksResponse("r", 0, "", HeapCopies(records));
+  room_->OnCreateSubscribePCWithTracksResponse(
+      "r", 0, "", "pc", HeapCopies(records), "{}", "[]", "{}");
+  room_->OnSubscribeTracksResponse("r", 0, "", HeapCopies(records));
+  EXPECT_TRUE(listener_.Lines().empty());
+}
+
 // A change of role that the server refuses leaves the role as it was.
 TEST_F(RoomManagerTest, RefusedRoleChangeKeepsTheRole) {
   struct Roles : public ZVClientRoleListener, public test::LineRecorder {
