@@ -10,6 +10,8 @@
 namespace zelvo {
 
 // The Linux capturers and renderers that the media factory makes, by kind.
+rtc::scoped_refptr<VideoCaptureInterface> CreateCameraCapture(
+    const std::string& id);
 rtc::scoped_refptr<VideoCaptureInterface> CreateScreenCapture(
     const std::string& id);
 rtc::scoped_refptr<VideoCaptureInterface> CreateCustomVideoCapture(
