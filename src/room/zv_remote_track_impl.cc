@@ -6,12 +6,34 @@
 #include "src/room/room_manager.h"
 #include "src/rtc/audio_sink.h"
 #include "src/rtc/video_sink.h"
+#include "src/sdk/linux/linux_media_factory.h"
+#include "src/sdk/media_factory_interface.h"
 
 namespace zelvo {
 namespace {
 
 bool IsSubscribedRecord(const ZVTrackInfo& info) {
   return info.state == 3;
+}
+
+// Render mode 0 draws with the GPU renderer, 1 with the CPU one; any other
+// mode asks for no renderer (type 0), which stops rendering.
+int RenderTypeOf(int render_mode) {
+  switch (render_mode) {
+    case 0:
+      return MediaFactoryInterface::kRenderGpu;
+    case 1:
+      return MediaFactoryInterface::kRenderCpu;
+    default:
+      return 0;
+  }
+}
+
+// The platform's renderers. The factory holds no state, so one serves every
+// track.
+MediaFactoryInterface* MediaFactory() {
+  static LinuxMediaFactory* const factory = new LinuxMediaFactory();
+  return factory;
 }
 
 }  // namespace
@@ -76,8 +98,32 @@ void ZVRemoteVideoTrackImpl::SetVideoFrameListener(
     sink->SetFrameListener(info->user_id, info->track_id, listener);
 }
 void ZVRemoteVideoTrackImpl::Play(const ZVVideoRenderSetting& setting) {
-  // Rendering attaches through the track's sink once it is subscribed; the
-  // record keeps nothing of the setting until then.
+  const int mode = setting.render_mode;
+  ZVTrackInfo* info = internal_->GetTrackInfo();
+  // Released only after the sink has let go of it, so that a frame being
+  // drawn when Play replaces the renderer finishes on a live object.
+  rtc::scoped_refptr<RenderInterface> replaced;
+  if (internal_->room_manager()) {
+    rtc::scoped_refptr<RenderInterface> renderer;
+    std::shared_ptr<VideoSink> sink;
+    {
+      std::lock_guard<std::mutex> lock(internal_->shared_fields_mutex());
+      if (!info->renderer || mode != last_render_mode_) {
+        rtc::scoped_refptr<RenderInterface> created;
+        MediaFactory()->CreateRender(&created, RenderTypeOf(mode));
+        replaced = std::move(info->renderer);
+        info->renderer = created;
+        info->render_callback = created.get();
+      }
+      renderer = info->renderer;
+      sink = std::static_pointer_cast<VideoSink>(info->video_sink);
+    }
+    if (sink)
+      sink->SetRenderCallback(info->track_id, renderer.get());
+    last_render_mode_ = mode;
+  }
+  if (info->renderer)
+    info->renderer->SetRenderWindow(setting);
 }
 bool ZVRemoteVideoTrackImpl::IsMultiProfileEnabled() {
   return internal_->GetTrackInfo()->multi_stream;

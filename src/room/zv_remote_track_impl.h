@@ -37,6 +37,7 @@ class ZVRemoteVideoTrackImpl : public ZVRemoteVideoTrack {
 
  private:
   const std::shared_ptr<ZVTrackInternal> internal_;
+  int last_render_mode_ = 0;  // the application's thread
 };
 
 class ZVRemoteAudioTrackImpl : public ZVRemoteAudioTrack {

@@ -2,13 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
+
+#include "tests/fixtures/xvfb_display.h"
 
 namespace zelvo {
 namespace test {
@@ -24,42 +21,23 @@ unsigned long PixelOf(uint32_t rgb) {
 
 }  // namespace
 
+XvfbEnvironment::XvfbEnvironment() = default;
+
+XvfbEnvironment::~XvfbEnvironment() = default;
+
 void XvfbEnvironment::SetUp() {
-  int fds[2];
-  ASSERT_EQ(0, pipe(fds));
-  pid_ = fork();
-  ASSERT_GE(pid_, 0);
-  if (pid_ == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-           "1280x800x24", "-nolisten", "tcp", "+extension", "GLX", "+extension",
-           "Composite", "+extension", "DAMAGE", "-br", "-noreset",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd pfd = {fds[0], POLLIN, 0};
-  // Xvfb writes the number and a newline once it accepts clients.
-  while (number.empty() || number.back() != '\n') {
-    ASSERT_GT(poll(&pfd, 1, 20000), 0) << "Xvfb did not start";
-    char c;
-    ASSERT_EQ(1, read(fds[0], &c, 1)) << "Xvfb exited";
-    number.push_back(c);
-  }
-  close(fds[0]);
-  number.pop_back();
-  const std::string display = ":" + number;
-  setenv("DISPLAY", display.c_str(), 1);
   // Mesa's software rasteriser would otherwise start a thread a core and
   // take the machine from the tests that run beside this one.
   setenv("LP_NUM_THREADS", "1", 0);
-  g_display = XOpenDisplay(display.c_str());
+  server_ = std::make_unique<::zvtest::XvfbDisplay>("1280x800x24");
+  ASSERT_TRUE(server_->running()) << "Xvfb did not start";
+  g_display = XOpenDisplay(server_->name().c_str());
   ASSERT_NE(nullptr, g_display);
+  // Black, so that what is drawn or captured stands out from it.
+  const Window root = DefaultRootWindow(g_display);
+  XSetWindowBackground(g_display, root, BlackPixel(g_display, 0));
+  XClearWindow(g_display, root);
+  XSync(g_display, False);
 }
 
 void XvfbEnvironment::TearDown() {
@@ -67,11 +45,7 @@ void XvfbEnvironment::TearDown() {
     XCloseDisplay(g_display);
     g_display = nullptr;
   }
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  server_.reset();
 }
 
 Display* XvfbEnvironment::display() {

@@ -1,9 +1,8 @@
 #ifndef TESTS_GUI_XVFB_ENVIRONMENT_H_
 #define TESTS_GUI_XVFB_ENVIRONMENT_H_
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Before Xlib, whose macros (None, Bool) would break it.
@@ -12,21 +11,28 @@
 
 #include <X11/Xlib.h>
 
+namespace zvtest {
+class XvfbDisplay;
+}  // namespace zvtest
+
 namespace zelvo {
 namespace test {
 
-// Starts an Xvfb server of its own on a free display number (Xvfb picks it
-// and tells us through -displayfd), with Mesa's software OpenGL through GLX,
-// and points DISPLAY at it for the whole test program.
+// An Xvfb server of the test program's own (zvtest::XvfbDisplay) with a
+// black root window, Mesa's software OpenGL through GLX, and DISPLAY
+// pointing at it for the whole program.
 class XvfbEnvironment : public ::testing::Environment {
  public:
+  XvfbEnvironment();
+  ~XvfbEnvironment() override;
+
   void SetUp() override;
   void TearDown() override;
 
   static Display* display();  // the tests' own connection
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<::zvtest::XvfbDisplay> server_;
 };
 
 // A top-level test window with a solid background colour, mapped.

@@ -1,6 +1,7 @@
 #include "src/sdk/linux/linux_media_factory.h"
 
 #include "rtc_base/logging.h"
+#include "src/sdk/linux/media/media_creators.h"
 #include "src/sdk/linux/media/video_frame_ops.h"
 
 namespace zelvo {
@@ -9,8 +10,17 @@ void LinuxMediaFactory::CreateVideoCapture(
     rtc::scoped_refptr<VideoCaptureInterface>* capture,
     int source_type,
     const std::string& id) {
-  // The camera, screen and pushed-frame capturers are added here as they
-  // are built; until then no capturer is made for any type.
+  switch (source_type) {
+    case kCaptureCamera:
+      *capture = CreateCameraCapture(id);
+      return;
+    case kCaptureScreenOrWindow:
+      *capture = CreateScreenCapture(id);
+      return;
+    case kCapturePushedFrames:
+      *capture = CreateCustomVideoCapture(id);
+      return;
+  }
   RTC_LOG(LS_ERROR) << "zelvo::LinuxMediaFactory::CreateVideoCapture"
                     << " no capturer of type " << source_type << " for " << id;
   *capture = nullptr;
@@ -19,7 +29,14 @@ void LinuxMediaFactory::CreateVideoCapture(
 void LinuxMediaFactory::CreateRender(
     rtc::scoped_refptr<RenderInterface>* render,
     int render_type) {
-  // The GPU and CPU renderers are added here as they are built.
+  switch (render_type) {
+    case kRenderGpu:
+      *render = CreateGlRender();
+      return;
+    case kRenderCpu:
+      *render = CreateXRender();
+      return;
+  }
   RTC_LOG(LS_ERROR) << "zelvo::LinuxMediaFactory::CreateRender"
                     << " no renderer of type " << render_type;
   *render = nullptr;
