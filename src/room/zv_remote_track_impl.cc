@@ -6,7 +6,6 @@
 #include "src/room/room_manager.h"
 #include "src/rtc/audio_sink.h"
 #include "src/rtc/video_sink.h"
-#include "src/sdk/linux/linux_media_factory.h"
 #include "src/sdk/media_factory_interface.h"
 
 namespace zelvo {
@@ -27,13 +26,6 @@ int RenderTypeOf(int render_mode) {
     default:
       return 0;
   }
-}
-
-// The platform's renderers. The factory holds no state, so one serves every
-// track.
-MediaFactoryInterface* MediaFactory() {
-  static LinuxMediaFactory* const factory = new LinuxMediaFactory();
-  return factory;
 }
 
 }  // namespace
@@ -103,14 +95,18 @@ void ZVRemoteVideoTrackImpl::Play(const ZVVideoRenderSetting& setting) {
   // Released only after the sink has let go of it, so that a frame being
   // drawn when Play replaces the renderer finishes on a live object.
   rtc::scoped_refptr<RenderInterface> replaced;
-  if (internal_->room_manager()) {
+  RoomManager* room = internal_->room_manager();
+  // The factory is made with the room's peer-connection objects.
+  std::shared_ptr<MediaFactoryInterface> factory =
+      room ? room->GetMediaFactory() : nullptr;
+  if (factory) {
     rtc::scoped_refptr<RenderInterface> renderer;
     std::shared_ptr<VideoSink> sink;
     {
       std::lock_guard<std::mutex> lock(internal_->shared_fields_mutex());
       if (!info->renderer || mode != last_render_mode_) {
         rtc::scoped_refptr<RenderInterface> created;
-        MediaFactory()->CreateRender(&created, RenderTypeOf(mode));
+        factory->CreateRender(&created, RenderTypeOf(mode));
         replaced = std::move(info->renderer);
         info->renderer = created;
         info->render_callback = created.get();

@@ -38,6 +38,8 @@ class RemotePlayTest : public ::testing::Test {
       : room_(std::make_unique<RoomManager>(ZVRTCSetting())),
         internal_(std::make_shared<ZVTrackInternal>(room_.get())),
         track_(internal_) {
+    // Makes the room's media factory; no connection is opened.
+    room_->CreatePeerConnectionObjects(nullptr);
     ZVTrackInfo* info = internal_->GetTrackInfo();
     info->track_id = "remote-video";
     info->user_id = "alice";
