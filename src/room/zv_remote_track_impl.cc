@@ -92,6 +92,13 @@ void ZVRemoteVideoTrackImpl::SetVideoFrameListener(
 void ZVRemoteVideoTrackImpl::Play(const ZVVideoRenderSetting& setting) {
   const int mode = setting.render_mode;
   ZVTrackInfo* info = internal_->GetTrackInfo();
+  std::mutex& fields = internal_->shared_fields_mutex();
+  // Play runs on the application's thread, the only writer of the renderer.
+  rtc::scoped_refptr<RenderInterface> renderer;
+  {
+    std::lock_guard<std::mutex> lock(fields);
+    renderer = info->renderer;
+  }
   // Released only after the sink has let go of it, so that a frame being
   // drawn when Play replaces the renderer finishes on a live object.
   rtc::scoped_refptr<RenderInterface> replaced;
@@ -100,26 +107,26 @@ void ZVRemoteVideoTrackImpl::Play(const ZVVideoRenderSetting& setting) {
   std::shared_ptr<MediaFactoryInterface> factory =
       room ? room->GetMediaFactory() : nullptr;
   if (factory) {
-    rtc::scoped_refptr<RenderInterface> renderer;
+    if (!renderer || mode != last_render_mode_) {
+      replaced = renderer;
+      renderer = nullptr;
+      factory->CreateRender(&renderer, RenderTypeOf(mode));
+    }
     std::shared_ptr<VideoSink> sink;
+    std::string track_id;
     {
-      std::lock_guard<std::mutex> lock(internal_->shared_fields_mutex());
-      if (!info->renderer || mode != last_render_mode_) {
-        rtc::scoped_refptr<RenderInterface> created;
-        factory->CreateRender(&created, RenderTypeOf(mode));
-        replaced = std::move(info->renderer);
-        info->renderer = created;
-        info->render_callback = created.get();
-      }
-      renderer = info->renderer;
+      std::lock_guard<std::mutex> lock(fields);
+      info->renderer = renderer;
+      info->render_callback = renderer.get();
       sink = std::static_pointer_cast<VideoSink>(info->video_sink);
+      track_id = info->track_id;
     }
     if (sink)
-      sink->SetRenderCallback(info->track_id, renderer.get());
+      sink->SetRenderCallback(track_id, renderer.get());
     last_render_mode_ = mode;
   }
-  if (info->renderer)
-    info->renderer->SetRenderWindow(setting);
+  if (renderer)
+    renderer->SetRenderWindow(setting);
 }
 bool ZVRemoteVideoTrackImpl::IsMultiProfileEnabled() {
   return internal_->GetTrackInfo()->multi_stream;
