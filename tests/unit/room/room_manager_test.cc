@@ -706,8 +706,13 @@ TEST_F(RoomManagerTest, DestroyedFromItsOwnCallback) {
   static Destroyer& destroyer = *new Destroyer();
   destroyer.room = &room_;
   room_->SetClientEventListener(&destroyer);
+  // Held until the test has made its calls: the first callback destroys the
+  // manager they go to.
+  rtc::Event hold;
+  room_->PostToEngineForTesting([&] { hold.Wait(5000); });
   room_->Join(service().MakeRoomToken("app", "room", "me"), "");
   room_->OnUserJoinResponse("bob", "b");
+  hold.Set();
   ASSERT_TRUE(destroyer.destroyed.Wait(10000));
   EXPECT_EQ(nullptr, room_);
   EXPECT_EQ(std::vector<std::string>{"state 1"}, destroyer.Lines());
