@@ -12,7 +12,7 @@
 #include "rtc_base/logging.h"
 #include "src/common/common_helpers.h"
 #include "src/sdk/audio_data_process.h"
-#include "src/sdk/camera_device_info.h"
+#include "src/sdk/camera_list.h"
 #include "src/sdk/linux/linux_media_factory.h"
 #include "src/sdk/linux/pulse_endpoints.h"
 #include "src/sdk/linux/x11_window_owner.h"

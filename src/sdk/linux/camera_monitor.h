@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "src/sdk/camera_device_info.h"
+#include "src/sdk/camera_list.h"
 #include "zvrtc/zv_listeners.h"
 #include "zvrtc/zv_records.h"
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "src/sdk/camera_device_info.h"
-#include "src/sdk/linux/v4l2_camera_device_info.h"
+#include "src/sdk/camera_list.h"
 #include "src/sdk/platform_events.h"
 
 namespace zelvo {
@@ -30,11 +29,17 @@ class FakeDeviceInfo : public CameraDeviceInfo {
   uint32_t NumberOfDevices() override {
     return static_cast<uint32_t>(cameras_.size());
   }
-  int32_t GetDeviceName(uint32_t number, char* name, char* id) override {
+  int32_t GetDeviceName(uint32_t number,
+                        char* name,
+                        uint32_t name_length,
+                        char* id,
+                        uint32_t id_length,
+                        char*,
+                        uint32_t) override {
     if (cameras_[number].name_fails)
       return -1;
-    snprintf(name, kTextSize, "%s", cameras_[number].name.c_str());
-    snprintf(id, kTextSize, "%s", cameras_[number].id.c_str());
+    snprintf(name, name_length, "%s", cameras_[number].name.c_str());
+    snprintf(id, id_length, "%s", cameras_[number].id.c_str());
     return 0;
   }
   int32_t NumberOfCapabilities(const char* id) override {
@@ -42,11 +47,15 @@ class FakeDeviceInfo : public CameraDeviceInfo {
   }
   int32_t GetCapability(const char* id,
                         uint32_t number,
-                        ZVCameraCapability* capability) override {
+                        webrtc::VideoCaptureCapability& capability) override {
     const FakeCamera& camera = Find(id);
     if (static_cast<int>(number) == camera.failing_capability)
       return -1;
-    *capability = camera.capabilities[number];
+    const ZVCameraCapability& wanted = camera.capabilities[number];
+    capability.width = wanted.width;
+    capability.height = wanted.height;
+    capability.maxFPS = wanted.max_fps;
+    capability.videoType = static_cast<webrtc::VideoType>(wanted.video_type);
     return 0;
   }
 
@@ -142,8 +151,10 @@ TEST(CameraMonitorTest, ReportsCamerasArrivingAndLeaving) {
 
 TEST(CameraMonitorTest, ListsAndMonitorsThroughUdev) {
   // Whatever video4linux devices this machine has; none in CI.
-  V4l2CameraDeviceInfo info;
-  const std::vector<ZVCameraInfo> cameras = ListCameras(&info, true, "test ");
+  std::unique_ptr<CameraDeviceInfo> info = CreateCameraDeviceInfo();
+  ASSERT_TRUE(info);
+  const std::vector<ZVCameraInfo> cameras =
+      ListCameras(info.get(), true, "test ");
   for (const ZVCameraInfo& camera : cameras) {
     EXPECT_EQ(0u, camera.device_id.rfind("/dev/video", 0));
     EXPECT_FALSE(camera.capabilities.empty());
@@ -154,13 +165,6 @@ TEST(CameraMonitorTest, ListsAndMonitorsThroughUdev) {
   monitor.Destroy();
   monitor.Destroy();
   EXPECT_TRUE(listener.events.empty());
-}
-
-TEST(V4l2CameraDeviceInfoTest, MapsPixelFormatsToCaptureTypes) {
-  EXPECT_EQ(1, V4l2CameraDeviceInfo::VideoTypeOf(0x32315559));   // YU12
-  EXPECT_EQ(9, V4l2CameraDeviceInfo::VideoTypeOf(0x56595559));   // YUYV
-  EXPECT_EQ(12, V4l2CameraDeviceInfo::VideoTypeOf(0x47504a4d));  // MJPG
-  EXPECT_EQ(0, V4l2CameraDeviceInfo::VideoTypeOf(0x12345678));
 }
 
 }  // namespace

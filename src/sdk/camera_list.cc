@@ -1,11 +1,14 @@
-#include "src/sdk/camera_device_info.h"
+#include "src/sdk/camera_list.h"
 
 #include <string>
 
+#include "modules/video_capture/video_capture_factory.h"
 #include "rtc_base/logging.h"
 
 namespace zelvo {
 namespace {
+
+constexpr uint32_t kTextSize = 256;
 
 // The number of listed cameras whose name begins with `name`.
 int CountNamePrefix(const std::vector<ZVCameraInfo>& cameras,
@@ -20,18 +23,25 @@ int CountNamePrefix(const std::vector<ZVCameraInfo>& cameras,
 
 }  // namespace
 
+std::unique_ptr<CameraDeviceInfo> CreateCameraDeviceInfo() {
+  return std::unique_ptr<CameraDeviceInfo>(
+      webrtc::VideoCaptureFactory::CreateDeviceInfo());
+}
+
 std::vector<ZVCameraInfo> ListCameras(CameraDeviceInfo* info,
                                       bool with_capabilities,
                                       const char* log_prefix) {
   std::vector<ZVCameraInfo> cameras;
   const uint32_t count = info->NumberOfDevices();
   for (uint32_t number = 0; number < count; ++number) {
-    char name[CameraDeviceInfo::kTextSize] = {};
-    char unique_id[CameraDeviceInfo::kTextSize] = {};
-    if (info->GetDeviceName(number, name, unique_id) == -1)
+    char name[kTextSize] = {};
+    char unique_id[kTextSize] = {};
+    if (info->GetDeviceName(number, name, kTextSize, unique_id, kTextSize) ==
+        -1) {
       continue;
-    name[CameraDeviceInfo::kTextSize - 1] = '\0';
-    unique_id[CameraDeviceInfo::kTextSize - 1] = '\0';
+    }
+    name[kTextSize - 1] = '\0';
+    unique_id[kTextSize - 1] = '\0';
     RTC_LOG(LS_INFO) << log_prefix << "Enum video capture device name:" << name
                      << ", id:" << unique_id;
     ZVCameraInfo camera;
@@ -42,11 +52,16 @@ std::vector<ZVCameraInfo> ListCameras(CameraDeviceInfo* info,
       if (capabilities < 1)
         continue;
       for (int32_t n = 0; n < capabilities; ++n) {
-        ZVCameraCapability capability;
+        webrtc::VideoCaptureCapability kit_capability;
         if (info->GetCapability(unique_id, static_cast<uint32_t>(n),
-                                &capability) < 0) {
+                                kit_capability) < 0) {
           continue;
         }
+        ZVCameraCapability capability;
+        capability.width = kit_capability.width;
+        capability.height = kit_capability.height;
+        capability.max_fps = kit_capability.maxFPS;
+        capability.video_type = static_cast<int32_t>(kit_capability.videoType);
         RTC_LOG(LS_INFO) << log_prefix
                          << "Enum video capability, width:" << capability.width
                          << ", height:" << capability.height
