@@ -26,8 +26,22 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
+// Leaves the demuxer it joined before it goes: packets keep arriving while
+// the peers outlive the sink.
 class PacketSink : public RtpPacketSinkInterface {
  public:
+  ~PacketSink() override { Detach(); }
+
+  bool Attach(RtpDemuxer* demuxer, uint32_t ssrc) {
+    demuxer_ = demuxer;
+    return demuxer->AddSink(ssrc, this);
+  }
+  void Detach() {
+    if (demuxer_)
+      demuxer_->RemoveSink(this);
+    demuxer_ = nullptr;
+  }
+
   void OnRtpPacket(const RtpPacketReceived& packet) override {
     std::lock_guard<std::mutex> lock(mutex_);
     sequence_numbers_.push_back(packet.SequenceNumber());
@@ -40,6 +54,7 @@ class PacketSink : public RtpPacketSinkInterface {
   }
 
  private:
+  RtpDemuxer* demuxer_ = nullptr;
   std::mutex mutex_;
   std::vector<uint16_t> sequence_numbers_;
   rtc::Event received_{false, false};
@@ -120,8 +135,8 @@ TEST_F(PeerConnectionTest, TwoPeersConnectAndCarrySrtpBothWays) {
   ASSERT_NE(0u, a_video_ssrc);
   PacketSink at_b;
   PacketSink at_a;
-  ASSERT_TRUE(b.impl()->rtp_demuxer()->AddSink(a_video_ssrc, &at_b));
-  ASSERT_TRUE(a.impl()->rtp_demuxer()->AddSink(b_audio_ssrc, &at_a));
+  ASSERT_TRUE(at_b.Attach(b.impl()->rtp_demuxer(), a_video_ssrc));
+  ASSERT_TRUE(at_a.Attach(a.impl()->rtp_demuxer(), b_audio_ssrc));
   ASSERT_TRUE(a.impl()->SendRtpPacket(MakeRtp(a_video_ssrc, 1)));
   ASSERT_TRUE(a.impl()->SendRtpPacket(MakeRtp(a_video_ssrc, 2)));
   const std::vector<uint8_t> from_b = MakeRtp(b_audio_ssrc, 7);
@@ -424,7 +439,7 @@ TEST_F(PeerConnectionTest, DestroyingWhileMediaAndStatsAreInFlightIsSafe) {
   const uint32_t a_ssrc = FindSender(a.pc(), "a-audio")->ssrc();
   const uint32_t b_ssrc = FindSender(b->pc(), "b-audio")->ssrc();
   PacketSink at_b;
-  ASSERT_TRUE(b->impl()->rtp_demuxer()->AddSink(a_ssrc, &at_b));
+  ASSERT_TRUE(at_b.Attach(b->impl()->rtp_demuxer(), a_ssrc));
 
   std::atomic<bool> stop{false};
   rtc::scoped_refptr<PeerConnectionInterface> b_pc(b->pc());
@@ -445,7 +460,7 @@ TEST_F(PeerConnectionTest, DestroyingWhileMediaAndStatsAreInFlightIsSafe) {
   at_b.Wait();
   // Close from this thread while both directions run, then drop the last
   // references; the threads keep calling the closed connection.
-  b->impl()->rtp_demuxer()->RemoveSink(&at_b);
+  at_b.Detach();
   b.reset();
   rtc::Event(false, false).Wait(50);
   stop.store(true);
@@ -474,7 +489,7 @@ TEST_F(PeerConnectionTest, IceRestartKeepsTheMediaPath) {
 
   const uint32_t ssrc = FindSender(a.pc(), "a-audio")->ssrc();
   PacketSink sink;
-  ASSERT_TRUE(b.impl()->rtp_demuxer()->AddSink(ssrc, &sink));
+  ASSERT_TRUE(sink.Attach(b.impl()->rtp_demuxer(), ssrc));
   for (uint16_t seq = 1; seq < 100 && sink.sequence_numbers().empty(); ++seq) {
     a.impl()->SendRtpPacket(MakeRtp(ssrc, seq));
     sink.Wait();

@@ -60,6 +60,9 @@ TEST_F(FieldTrialTest, ReadersNeverSeeAHalfWrittenText) {
   const std::string b = "Other/Enabled/Switch/Disabled/";
   std::atomic<bool> stop{false};
   std::atomic<int> bad{0};
+  // Installed before the reader starts: before it, every switch reads as
+  // absent, which is no half-written text.
+  field_trial::InitFieldTrialsFromString(a.c_str());
   std::thread reader([&] {
     while (!stop) {
       std::string value = field_trial::FindFullName("Switch");
