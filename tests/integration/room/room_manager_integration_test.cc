@@ -143,10 +143,25 @@ TEST_F(RoomManagerIntegrationTest, SignallingRefusalsAndRetries) {
   // A retryable code: no state change, another attempt after 1000 ms, which
   // signs in once the server lets it.
   Signal().SetAuthCode(10003);
+  size_t from = Signal().received().size();
+  // Waits for the next "auth" at or after `from`, and moves `from` past it.
+  auto next_auth = [&from] {
+    if (!Signal().WaitForCommand("auth", "", 5000, nullptr, from))
+      return false;
+    const std::vector<SignalServer::Received> log = Signal().received();
+    for (size_t i = from; i < log.size(); ++i) {
+      if (log[i].command == "auth") {
+        from = i + 1;
+        return true;
+      }
+    }
+    return false;
+  };
   Client erin("erin");
   erin.Join("retry-room");
   ASSERT_TRUE(erin.listener.WaitForLine("state 1"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(next_auth()) << "no sign-in";
+  ASSERT_TRUE(next_auth()) << "no retry after the refusal";
   Signal().SetAuthCode(0);
   EXPECT_TRUE(erin.listener.WaitForLine("state 2"));
   EXPECT_EQ((std::vector<std::string>{"state 1", "state 2"}),

@@ -836,17 +836,24 @@ TEST_F(SignalSessionTest, LeaveAndDestroyWhileAttemptsConnect) {
 }
 
 // Heartbeat on a fake clock: the session thread's delayed messages follow
-// it, so seconds of silence pass at once.
+// it, so seconds of silence pass at once. Fake time moves only while the
+// session waits for nothing from the server.
 class SignalSessionHeartbeatTest : public SignalSessionTest {
  protected:
-  void Advance(int total_ms) {
-    // Slow enough that a pong crosses loopback well within the 3000 ms the
-    // session gives it.
-    for (int done = 0; done < total_ms; done += 250) {
-      clock_.AdvanceTimeMs(250);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+  void Advance(int ms) { clock_.AdvanceTimeMs(ms); }
+
+  // Waits for the session's ping at or after `from`, then until the session
+  // has read what the server sent after it: the server's pong goes out
+  // before a frame pushed later, so once the session answers that push, the
+  // pong was read too.
+  void WaitForAnsweredPing(size_t from) {
+    ASSERT_TRUE(server_->WaitForCommand("ping", "u", kWaitMs, nullptr, from));
+    const size_t after_ping = server_->received().size();
+    server_->PushTo("u", "ping={}");
+    ASSERT_TRUE(
+        server_->WaitForCommand("pong", "u", kWaitMs, nullptr, after_ping));
   }
+
   rtc::ScopedFakeClock clock_;
 };
 
@@ -875,7 +882,7 @@ TEST_F(SignalSessionHeartbeatTest, AnsweredPingKeepsTheConnection) {
     const size_t from = server_->received().size();
     Advance(8000);
     // A ping went out and its pong cleared the mark.
-    ASSERT_TRUE(server_->WaitForCommand("ping", "u", kWaitMs, nullptr, from));
+    WaitForAnsweredPing(from);
   }
   Advance(1000);
   EXPECT_FALSE(listener.WaitFor("OnDisconnectResponse(", 100));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,22 +88,50 @@ class RewritingObserver : public AudioDeviceDataObserver {
   std::atomic<size_t> render_channels{0};
 };
 
-void RunBothDirections(AudioDeviceModule* adm) {
-  ASSERT_EQ(0, adm->InitRecording());
-  ASSERT_EQ(0, adm->InitPlayout());
-  ASSERT_EQ(0, adm->StartRecording());
-  ASSERT_EQ(0, adm->StartPlayout());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+// Polls |done| until it holds; the deadline only ends a broken run.
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Runs capture and playout until each has seen |blocks| blocks; returns how
+// long that took.
+std::chrono::milliseconds RunBothDirections(AudioDeviceModule* adm,
+                                            const CountingTransport& transport,
+                                            int captured_blocks,
+                                            int played_blocks) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, adm->InitRecording());
+  EXPECT_EQ(0, adm->InitPlayout());
+  EXPECT_EQ(0, adm->StartRecording());
+  EXPECT_EQ(0, adm->StartPlayout());
+  EXPECT_TRUE(WaitUntil([&] {
+    return transport.captured >= captured_blocks &&
+           transport.played >= played_blocks;
+  })) << transport.captured
+      << " captured, " << transport.played << " played";
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
   EXPECT_TRUE(adm->Recording());
   EXPECT_TRUE(adm->Playing());
   adm->StopRecording();
   adm->StopPlayout();
   EXPECT_FALSE(adm->Recording());
+  return elapsed;
 }
 
 TEST(AudioDeviceDummyTest, KeepsRealTimeAndFeedsTheObserver) {
   RewritingObserver observer;
   CountingTransport transport;
+  std::chrono::milliseconds elapsed{0};
+  int captured = 0;
+  int played = 0;
   {
     rtc::scoped_refptr<AudioDeviceModule> adm =
         CreateAudioDeviceWithDataObserver(AudioDeviceModule::kDummyAudio,
@@ -117,15 +146,14 @@ TEST(AudioDeviceDummyTest, KeepsRealTimeAndFeedsTheObserver) {
     EXPECT_EQ(-1, adm->PlayoutDeviceName(1, name, guid));
     EXPECT_EQ(0, adm->SetRecordingDevice(AudioDeviceModule::kDefaultDevice));
     EXPECT_EQ(0, adm->EnableBuiltInAEC(false));
-    RunBothDirections(adm.get());
+    elapsed = RunBothDirections(adm.get(), transport, 20, 20);
+    // Stopped: the counts are final.
+    captured = transport.captured.load();
+    played = transport.played.load();
   }
-  const int captured = transport.captured.load();
-  const int played = transport.played.load();
-  // 300 ms of 10 ms blocks, with room for a slow machine.
-  EXPECT_GE(captured, 20);
-  EXPECT_LE(captured, 35);
-  EXPECT_GE(played, 20);
-  EXPECT_LE(played, 35);
+  // 10 ms blocks at the pace of real time, never faster: 20 of them take
+  // most of 200 ms (the first may come at once).
+  EXPECT_GE(elapsed.count(), 180);
   EXPECT_EQ(480u, transport.capture_frames.load());
   EXPECT_EQ(48000u, transport.capture_rate.load());
   // The observer's rewrite reached the transport; render after mixing.
@@ -134,9 +162,9 @@ TEST(AudioDeviceDummyTest, KeepsRealTimeAndFeedsTheObserver) {
   EXPECT_EQ(played, observer.rendered.load());
   EXPECT_EQ(5, observer.last_render_sample.load());
   EXPECT_EQ(2u, observer.render_channels.load());
-  // Nothing after the module is gone.
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(captured, observer.captured.load());
+  // Nothing after the module stopped, nor while it went.
+  EXPECT_EQ(captured, transport.captured.load());
+  EXPECT_EQ(played, transport.played.load());
 }
 
 TEST(AudioDeviceDummyTest, CapturesFromAFileAndWritesPlayout) {
@@ -155,7 +183,7 @@ TEST(AudioDeviceDummyTest, CapturesFromAFileAndWritesPlayout) {
       AudioDeviceDummy::Create(input, output);
   ASSERT_EQ(0, adm->Init());
   adm->RegisterAudioCallback(&transport);
-  RunBothDirections(adm.get());
+  RunBothDirections(adm.get(), transport, 3, 20);
   EXPECT_EQ(777, transport.first_sample.load());
   struct stat st;
   ASSERT_EQ(0, stat(output.c_str(), &st));
@@ -202,10 +230,8 @@ TEST(AudioDevicePulseTest, EnumeratesAndStreamsThroughNullDevices) {
   EXPECT_STREQ("zv_source", guid);
   EXPECT_EQ(0, adm->SetPlayoutDevice(static_cast<uint16_t>(0)));
   EXPECT_EQ(0, adm->SetRecordingDevice(AudioDeviceModule::kDefaultDevice));
-  RunBothDirections(adm.get());
-  EXPECT_GE(transport.captured.load(), 10);
   // Playout keeps its own clock whatever the sink takes.
-  EXPECT_GE(transport.played.load(), 20);
+  RunBothDirections(adm.get(), transport, 10, 20);
   EXPECT_EQ(transport.played.load(), observer.rendered.load());
   EXPECT_EQ(1234, transport.first_sample.load());
 }

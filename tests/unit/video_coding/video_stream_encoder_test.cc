@@ -1,8 +1,6 @@
 #include "video/video_stream_encoder.h"
 
-#include <chrono>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "api/video/i420_buffer.h"
@@ -10,7 +8,7 @@
 #include "gtest/gtest.h"
 #include "media/base/video_broadcaster.h"
 #include "modules/video_coding/codecs/h264/include/h264.h"
-#include "rtc_base/event.h"
+#include "rtc_base/fake_clock.h"
 
 namespace webrtc {
 namespace {
@@ -24,7 +22,6 @@ class CollectingSink : public EncodedImageCallback {
     frames.push_back({image.SpatialIndex().value_or(0),
                       image._frameType == VideoFrameType::kVideoFrameKey,
                       static_cast<int>(image._encodedWidth)});
-    encoded.Set();
     return Result(Result::OK);
   }
   struct Frame {
@@ -38,7 +35,6 @@ class CollectingSink : public EncodedImageCallback {
     taken.swap(frames);
     return taken;
   }
-  rtc::Event encoded;
 
  private:
   rtc::CriticalSection crit_;
@@ -57,27 +53,28 @@ VideoFrame MakeFrame(int width, int height, int index) {
   return VideoFrame(buffer, kVideoRotation_0, 0);
 }
 
-// Delivers one frame through the broadcaster and waits until the encoder
-// has produced its layers, keeping frames apart by more than the
-// encoder's frame interval.
-std::vector<CollectingSink::Frame> Deliver(rtc::VideoBroadcaster* source,
+// The software encoders encode on the encoder queue itself, so once a task
+// posted after the frame has run, every layer of it is out.
+void WaitForEncoderQueue(const VideoStreamEncoder& encoder) {
+  encoder.GetLayers();
+}
+
+// Delivers one frame through the broadcaster, more than the encoder's frame
+// interval after the last one on the fake clock, and returns the layers the
+// encoder made of it.
+std::vector<CollectingSink::Frame> Deliver(rtc::ScopedFakeClock* clock,
+                                           const VideoStreamEncoder& encoder,
+                                           rtc::VideoBroadcaster* source,
                                            CollectingSink* sink,
-                                           const VideoFrame& frame,
-                                           size_t expected_layers) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(35));
+                                           const VideoFrame& frame) {
+  clock->AdvanceTimeMs(35);
   source->OnFrame(frame);
-  std::vector<CollectingSink::Frame> frames;
-  while (frames.size() < expected_layers && sink->encoded.Wait(3000)) {
-    std::vector<CollectingSink::Frame> more = sink->Take();
-    frames.insert(frames.end(), more.begin(), more.end());
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::vector<CollectingSink::Frame> late = sink->Take();
-  frames.insert(frames.end(), late.begin(), late.end());
-  return frames;
+  WaitForEncoderQueue(encoder);
+  return sink->Take();
 }
 
 TEST(VideoStreamEncoderTest, KeyFramesAndReconfiguration) {
+  rtc::ScopedFakeClock clock;
   std::unique_ptr<VideoEncoderFactory> factory =
       CreateBuiltinVideoEncoderFactory();
   VideoStreamEncoder::Settings settings;
@@ -91,19 +88,19 @@ TEST(VideoStreamEncoderTest, KeyFramesAndReconfiguration) {
   encoder.SetRates(800000, absl::nullopt);
 
   std::vector<CollectingSink::Frame> frames =
-      Deliver(&source, &sink, MakeFrame(640, 480, 0), 1);
+      Deliver(&clock, encoder, &source, &sink, MakeFrame(640, 480, 0));
   ASSERT_EQ(1u, frames.size());
   EXPECT_TRUE(frames[0].key);
-  frames = Deliver(&source, &sink, MakeFrame(640, 480, 1), 1);
+  frames = Deliver(&clock, encoder, &source, &sink, MakeFrame(640, 480, 1));
   ASSERT_EQ(1u, frames.size());
   EXPECT_FALSE(frames[0].key);
   // A PLI asks for a key frame.
   encoder.SendKeyFrame();
-  frames = Deliver(&source, &sink, MakeFrame(640, 480, 2), 1);
+  frames = Deliver(&clock, encoder, &source, &sink, MakeFrame(640, 480, 2));
   ASSERT_EQ(1u, frames.size());
   EXPECT_TRUE(frames[0].key);
   // A new input size reconfigures the encoder and starts with a key frame.
-  frames = Deliver(&source, &sink, MakeFrame(320, 240, 3), 1);
+  frames = Deliver(&clock, encoder, &source, &sink, MakeFrame(320, 240, 3));
   ASSERT_EQ(1u, frames.size());
   EXPECT_TRUE(frames[0].key);
   EXPECT_EQ(320, frames[0].width);
@@ -111,10 +108,10 @@ TEST(VideoStreamEncoderTest, KeyFramesAndReconfiguration) {
   EXPECT_EQ(240, encoder.GetLayers()[0].height);
 
   // A frame right after another is over the rate.
-  std::this_thread::sleep_for(std::chrono::milliseconds(35));
+  clock.AdvanceTimeMs(35);
   source.OnFrame(MakeFrame(320, 240, 4));
   source.OnFrame(MakeFrame(320, 240, 5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WaitForEncoderQueue(encoder);
   const VideoStreamEncoder::Stats stats = encoder.GetStats();
   EXPECT_EQ("OpenH264", stats.encoder_implementation_name);
   EXPECT_GE(stats.frames_encoded, 5);
@@ -131,6 +128,7 @@ TEST(VideoStreamEncoderTest, KeyFramesAndReconfiguration) {
 }
 
 TEST(VideoStreamEncoderTest, SimulcastLayersFollowTheRate) {
+  rtc::ScopedFakeClock clock;
   std::unique_ptr<VideoEncoderFactory> factory =
       CreateBuiltinVideoEncoderFactory();
   VideoStreamEncoder::Settings settings;
@@ -146,7 +144,7 @@ TEST(VideoStreamEncoderTest, SimulcastLayersFollowTheRate) {
 
   encoder.SetRates(5000000, 1000000);
   std::vector<CollectingSink::Frame> frames =
-      Deliver(&source, &sink, MakeFrame(1280, 720, 0), 3);
+      Deliver(&clock, encoder, &source, &sink, MakeFrame(1280, 720, 0));
   ASSERT_EQ(3u, frames.size());
   const std::vector<VideoStream> layers = encoder.GetLayers();
   ASSERT_EQ(3u, layers.size());
@@ -155,7 +153,7 @@ TEST(VideoStreamEncoderTest, SimulcastLayersFollowTheRate) {
 
   // Too little for the top layer: it pauses, the others go on.
   encoder.SetRates(600000, absl::nullopt);
-  frames = Deliver(&source, &sink, MakeFrame(1280, 720, 1), 2);
+  frames = Deliver(&clock, encoder, &source, &sink, MakeFrame(1280, 720, 1));
   ASSERT_EQ(2u, frames.size());
   for (const CollectingSink::Frame& frame : frames)
     EXPECT_LT(frame.layer, 2);
