@@ -89,8 +89,10 @@ function(zv_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # A program with a skipped case shows as skipped, not as passed.
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
-                       TIMEOUT ${ARG_TIMEOUT})
+                       TIMEOUT ${ARG_TIMEOUT}
+                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 # zv_fuzzer(<name> SOURCES <files> [DEPS <libs>] CORPUS <dir>)

@@ -22,6 +22,7 @@
 #include "rtc_base/event.h"
 #include "rtc_base/time_utils.h"
 #include "tests/fixtures/headless_chromium.h"
+#include "tests/fixtures/require_chromium.h"
 #include "tests/integration/media/media_test_helpers.h"
 #include "tests/interop/chromium/signalling_page.h"
 #include "tests/unit/pc/peer_connection_test_peer.h"
@@ -221,8 +222,7 @@ struct MediaCase {
 class ChromiumMediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (zelvo::test::HeadlessChromium::Find().empty())
-      GTEST_SKIP() << "chromium is not installed";
+    ZV_REQUIRE_CHROMIUM();
     tone_ = WriteToneFile("kit_chromium_tone.pcm");
   }
   void TearDown() override {

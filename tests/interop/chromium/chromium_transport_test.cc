@@ -15,6 +15,7 @@
 #include "httplib.h"
 #include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
 #include "tests/fixtures/headless_chromium.h"
+#include "tests/fixtures/require_chromium.h"
 #include "tests/interop/chromium/signalling_page.h"
 #include "tests/unit/pc/peer_connection_test_peer.h"
 
@@ -150,8 +151,7 @@ ChromiumStats ExchangeMedia(TestPeer* peer, PageServer* page) {
 class ChromiumTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (zelvo::test::HeadlessChromium::Find().empty())
-      GTEST_SKIP() << "chromium is not installed";
+    ZV_REQUIRE_CHROMIUM();
     factory_ = CreatePeerConnectionFactory(nullptr, nullptr, nullptr);
   }
 

@@ -22,6 +22,7 @@
 #include "pc/session_description.h"
 #include "src/signal/sdp_synthesis.h"
 #include "tests/fixtures/headless_chromium.h"
+#include "tests/fixtures/require_chromium.h"
 
 namespace {
 
@@ -228,8 +229,7 @@ std::string SynthesisedSubscribeOffer() {
 }
 
 TEST(ChromiumSdpTest, ChromiumAnswersWhatTheKitWrites) {
-  if (zelvo::test::HeadlessChromium::Find().empty())
-    GTEST_SKIP() << "chromium is not installed";
+  ZV_REQUIRE_CHROMIUM();
   struct Case {
     const char* name;
     std::string offer;
