@@ -23,6 +23,9 @@ lws_context* LwsContextGate::CreateContext(
 }
 
 void LwsContextGate::HandshakeStarted() {
+  // Not while another thread creates a context: it saw no handshake in
+  // flight and is allocating the index this handshake would look up.
+  std::lock_guard<std::mutex> creating(create_lock_);
   std::lock_guard<std::mutex> lock(lock_);
   ++in_flight_;
 }
