@@ -21,6 +21,7 @@
 #include "modules/rtp_rtcp/source/rtcp_packet/sender_report.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "pc/session_description.h"
+#include "rtc_base/event.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/task_queue.h"
 #include "system_wrappers/include/clock.h"
@@ -163,6 +164,11 @@ MediaForwarder::MediaForwarder(const Options& options, Listener* listener)
 
 MediaForwarder::~MediaForwarder() {
   stopping_.store(true);
+  // A tick already past its check still posts the next one through
+  // feedback_queue_: let it end on the queue before the queue goes.
+  rtc::Event idle;
+  feedback_queue_->PostTask([&idle] { idle.Set(); });
+  idle.Wait(rtc::Event::kForever);
   feedback_queue_.reset();
   std::map<std::string, std::shared_ptr<Leg>> legs;
   {
