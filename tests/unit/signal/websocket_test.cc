@@ -213,6 +213,9 @@ TEST_F(CWebSocketTest, ConnectsByAddressCheckingTheUrlHost) {
   EXPECT_EQ("localhost/127.0.0.1", report.node_info);
   EXPECT_EQ("", report.message);
 
+  // The server notes the request once its side is established, which may
+  // come after the client's.
+  ASSERT_TRUE(server->WaitForConnections(1, kWaitMs));
   WssTestServer::Request request = server->last_request();
   EXPECT_EQ("/room/abc", request.path);
   EXPECT_EQ("localhost", request.host.substr(0, request.host.find(':')));
