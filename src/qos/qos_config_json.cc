@@ -1,5 +1,6 @@
 #include "src/qos/qos_config_json.h"
 
+#include "src/common/stretch_mode_name.h"
 #include "src/qos/qos_names.h"
 #include "zvrtc/zv_records.h"
 #include "zvrtc/zv_tracks.h"
@@ -36,7 +37,7 @@ Json::Value MergeLayoutTrackToJson(const ZVTranscodingLiveStreamingTrack& t) {
   object["h"] = t.height;
   object["z"] = t.z;
   if (t.stretch_mode != -1)
-    object["stretch_mode"] = MergeStretchModeName(t.stretch_mode);
+    object["stretch_mode"] = StretchModeName(t.stretch_mode);
   object["support_sei"] = t.support_sei;
   return object;
 }

@@ -66,19 +66,6 @@ const char* NetworkGradeName(int grade) {
   }
 }
 
-const char* MergeStretchModeName(int stretch_mode) {
-  switch (stretch_mode) {
-    case 0:
-      return "aspectFill";
-    case 1:
-      return "aspectFit";
-    case 2:
-      return "scaleToFit";
-    default:
-      return "";
-  }
-}
-
 int NetworkTypeCode(int platform_type) {
   switch (platform_type) {
     case 0:

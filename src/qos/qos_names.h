@@ -13,8 +13,6 @@ const char* EncoderTypeName(int encoder_type);
 const char* TransportPolicyName(int policy);
 const char* LogLevelName(int level);
 const char* NetworkGradeName(int grade);
-// "aspectFill", "aspectFit", "scaleToFit", or empty.
-const char* MergeStretchModeName(int stretch_mode);
 // The platform's network types as the endpoint counts them: 0 or 1 -> 0,
 // 2 -> 1, 3 -> 2, anything else -1.
 int NetworkTypeCode(int platform_type);

@@ -3,6 +3,7 @@
 
 #include "rtc_base/logging.h"
 #include "src/common/common_helpers.h"
+#include "src/common/stretch_mode_name.h"
 #include "src/signal/json_fields.h"
 #include "src/signal/signal_error_codes.h"
 #include "src/signal/signal_session.h"
@@ -15,19 +16,6 @@ namespace {
 
 constexpr int kErrorNotConnected = 21002;
 constexpr int kErrorInvalidArgument = 10053;
-
-const char* StretchModeText(int mode) {
-  switch (mode) {
-    case 0:
-      return "aspectFill";
-    case 1:
-      return "aspectFit";
-    case 2:
-      return "scaleToFit";
-    default:
-      return "";
-  }
-}
 
 // An array built from an empty list is written as null.
 Json::Value ArrayOrNull(const Json::Value& array) {
@@ -100,7 +88,7 @@ Json::Value LayoutEntry(const ZVTranscodingLiveStreamingTrack& track) {
   entry["w"] = track.width;
   entry["h"] = track.height;
   if (track.stretch_mode != -1)
-    entry["stretchMode"] = StretchModeText(track.stretch_mode);
+    entry["stretchMode"] = StretchModeName(track.stretch_mode);
   entry["supportsei"] = track.support_sei;
   return entry;
 }
@@ -398,7 +386,7 @@ int ISignalSession::CreateMerge(const ZVTranscodingLiveStreamingConfig& config,
   message["kbps"] = config.bitrate;
   message["minRate"] = config.min_bitrate;
   message["maxRate"] = config.max_bitrate;
-  message["stretchMode"] = StretchModeText(config.stretch_mode);
+  message["stretchMode"] = StretchModeName(config.stretch_mode);
   message["holdLastFrame"] = config.hold_last_frame;
   if (ImageQualifies(config.merge_background))
     message["background"] = ImageObject(config.merge_background);
