@@ -7,10 +7,10 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/common/base64.h"
 #include "src/common/json_parse.h"
 #include "src/common/platform_event.h"
 #include "src/common/settings.h"
-#include "src/qos/qos_base64.h"
 #include "src/qos/qos_json.h"
 #include "src/qos/qos_redaction.h"
 
@@ -278,7 +278,7 @@ void QosManager::SyncReportToFileLocked() {
   pending_.clear();
   if (cached_.empty())
     return;
-  std::string text = QosBase64Encode(BuildReportTextLocked(cached_, true));
+  std::string text = Base64Encode(BuildReportTextLocked(cached_, true));
   if (!cache_file_)
     return;
   size_t written = std::fwrite(text.data(), 1, text.size(), cache_file_);
@@ -315,7 +315,8 @@ std::string QosManager::ReadReportFromFileLocked(size_t* item_count) {
 std::string QosManager::RecoverReport(const std::string& content,
                                       size_t* item_count) {
   *item_count = 0;
-  std::string decoded = QosBase64Decode(content, nullptr);
+  std::string decoded =
+      Base64Decode(content, Base64Alphabet::kStandard, Base64Reading::kStrict);
   RTC_LOG(LS_VERBOSE) << "zelvo::QosManager::ReadReportFromFile recovery: "
                       << decoded;
   if (content.empty())

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "rtc_base/logging.h"
+#include "src/common/base64.h"
 #include "src/common/json_parse.h"
-#include "src/room/lenient_base64.h"
 
 namespace zelvo {
 namespace {
@@ -77,8 +77,8 @@ bool AuthAnswer::ReadAccessToken(
   const std::string payload =
       access_token.substr(first_dot + 1, last_dot - first_dot - 1);
   RTC_LOG(LS_INFO) << log_prefix << " base64 encoded str:" << payload;
-  const std::string decoded =
-      DecodeBase64Lenient(payload, Base64Alphabet::kStandardOrUrlSafe);
+  const std::string decoded = Base64Decode(
+      payload, Base64Alphabet::kStandardOrUrlSafe, Base64Reading::kLenient);
   RTC_LOG(LS_INFO) << log_prefix << " base64 decoded json str:" << decoded;
 
   Json::Value json;

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "rtc_base/logging.h"
+#include "src/common/base64.h"
 #include "src/common/json_parse.h"
-#include "src/room/lenient_base64.h"
 
 namespace zelvo {
 namespace {
@@ -41,8 +41,8 @@ TokenFault ReadToken(const std::string& token,
   *colon = token.rfind(':');
   if (*colon == std::string::npos || *colon == 0)
     return TokenFault::kNoColon;
-  *decoded =
-      DecodeBase64Lenient(token.substr(*colon + 1), Base64Alphabet::kStandard);
+  *decoded = Base64Decode(token.substr(*colon + 1), Base64Alphabet::kStandard,
+                          Base64Reading::kLenient);
   if (decoded->empty())
     return TokenFault::kNotBase64;
   Json::Value json;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/qos/qos_base64.h"
+#include "src/common/base64.h"
 #include "src/qos/qos_manager.h"
 #include "src/qos/qos_redaction.h"
 
@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zelvo::RedactSecretsInText(report.empty() ? content : report);
 
   bool complete = false;
-  std::string decoded = zelvo::QosBase64Decode(content, &complete);
-  if (complete && zelvo::QosBase64Encode(decoded) != content)
+  std::string decoded =
+      zelvo::Base64Decode(content, zelvo::Base64Alphabet::kStandard,
+                          zelvo::Base64Reading::kStrict, &complete);
+  if (complete && zelvo::Base64Encode(decoded) != content)
     __builtin_trap();
   return 0;
 }

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "src/common/base64.h"
 #include "src/room/auth_answer.h"
-#include "src/room/lenient_base64.h"
 #include "src/room/room_token.h"
 
 // Room tokens and room-service answers come from outside: neither may crash
@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   zelvo::RoomToken::Parse(text, "fuzz", &token, &error);
   zelvo::RoomToken::ParseRelay(text, "fuzz");
-  zelvo::DecodeBase64Lenient(text, zelvo::Base64Alphabet::kStandardOrUrlSafe);
+  zelvo::Base64Decode(text, zelvo::Base64Alphabet::kStandardOrUrlSafe,
+                      zelvo::Base64Reading::kLenient);
   zelvo::AuthAnswer::Read(200, text, "fuzz");
   std::vector<zelvo::SignalServerEntry> servers;
   zelvo::AuthAnswer::ReadAccessToken(text, {"127.0.0.1"}, "fuzz", &servers);

@@ -2,63 +2,12 @@
 
 #include <string>
 
-#include "src/qos/qos_base64.h"
 #include "src/qos/qos_event_id.h"
 #include "src/qos/qos_json.h"
 #include "src/qos/qos_redaction.h"
 
 namespace zelvo {
 namespace {
-
-TEST(QosBase64Test, EncodesStandardAlphabetWithPadding) {
-  const struct {
-    std::string data;
-    std::string text;
-  } cases[] = {
-      {"", ""},
-      {"f", "Zg=="},
-      {"fo", "Zm8="},
-      {"foo", "Zm9v"},
-      {"\xfb\xff\xbf", "+/+/"},
-      {std::string(100, 'a'), std::string(132, '?')},  // Checked below.
-  };
-  for (const auto& c : cases) {
-    std::string text = QosBase64Encode(c.data);
-    if (c.text.find('?') == std::string::npos)
-      EXPECT_EQ(text, c.text);
-    EXPECT_EQ(text.find('\n'), std::string::npos);
-    bool complete = false;
-    EXPECT_EQ(QosBase64Decode(text, &complete), c.data);
-    EXPECT_TRUE(complete);
-  }
-}
-
-TEST(QosBase64Test, StrictDecodingKeepsWhatDecodedBeforeAnError) {
-  const struct {
-    const char* text;
-    const char* decoded;
-    bool complete;
-  } cases[] = {
-      {"Zm9vYmFy", "foobar", true},
-      {"Zm9vYg==", "foob", true},
-      {"Zm9vYg", "foo", false},         // Padding is required.
-      {"Zm9v YmFy", "foo", false},      // White space ends the text.
-      {"Zm9vYg==Zm9v", "foob", false},  // Nothing may follow padding.
-      {"Zm9v-_Fy", "foo", false},       // URL-safe letters are not Base64.
-      {"Z===", "", false},
-      // Bits past the last byte must be zero in a padded group.
-      {"eyi=", "", false},
-      {"Zm9vYh==", "foo", false},
-      {"eyg=", "{(", true},
-      {"", "", true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    bool complete = !c.complete;
-    EXPECT_EQ(QosBase64Decode(c.text, &complete), c.decoded);
-    EXPECT_EQ(complete, c.complete);
-  }
-}
 
 TEST(QosEventIdTest, NamesFollowTheEventTable) {
   const struct {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "src/common/base64.h"
 #include "src/common/platform_event.h"
-#include "src/qos/qos_base64.h"
 #include "src/qos/qos_json.h"
 #include "src/qos/qos_redaction.h"
 #include "tests/unit/qos/qos_test_util.h"
@@ -164,7 +164,8 @@ TEST(QosManagerTest, ReportTextIsTheCompactDocument) {
             std::string::npos);
 
   RedactSecrets(&document);
-  EXPECT_EQ(QosBase64Decode(ReadFileText(dir.File("zv_rtc_qos.log")), nullptr),
+  EXPECT_EQ(Base64Decode(ReadFileText(dir.File("zv_rtc_qos.log")),
+                         Base64Alphabet::kStandard, Base64Reading::kStrict),
             WriteCompactJson(document));
 }
 
@@ -208,10 +209,10 @@ TEST(QosManagerTest, UnusableCacheFileIsIgnoredAndReplaced) {
     std::string content;
   } cases[] = {
       {"not base64", "%%% definitely not base64 %%%"},
-      {"not json", QosBase64Encode("{\"items\":[")},
-      {"no items", QosBase64Encode("{\"base\":null}\n")},
-      {"null items", QosBase64Encode("{\"items\":null}\n")},
-      {"truncated", QosBase64Encode("{\"items\":[{\"a\":1}]}\n").substr(0, 9)},
+      {"not json", Base64Encode("{\"items\":[")},
+      {"no items", Base64Encode("{\"base\":null}\n")},
+      {"null items", Base64Encode("{\"items\":null}\n")},
+      {"truncated", Base64Encode("{\"items\":[{\"a\":1}]}\n").substr(0, 9)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

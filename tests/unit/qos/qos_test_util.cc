@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "src/qos/qos_base64.h"
+#include "src/common/base64.h"
 #include "src/common/json_parse.h"
 #include "src/qos/qos_json.h"
 
@@ -39,7 +39,9 @@ void WriteFileText(const std::string& path, const std::string& text) {
 
 Json::Value ReadCacheDocument(const std::string& path) {
   bool complete = false;
-  std::string decoded = QosBase64Decode(ReadFileText(path), &complete);
+  std::string decoded =
+      Base64Decode(ReadFileText(path), Base64Alphabet::kStandard,
+                   Base64Reading::kStrict, &complete);
   Json::Value document;
   if (!complete || !ParseJson(decoded, &document))
     return Json::Value();

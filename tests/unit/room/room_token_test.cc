@@ -3,7 +3,6 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "src/room/lenient_base64.h"
 #include "tests/unit/room/token_test_util.h"
 
 namespace zelvo {
@@ -11,37 +10,6 @@ namespace {
 
 using test::Base64;
 using test::RoomTokenFor;
-
-TEST(LenientBase64Test, DecodesUpToTheFirstCharacterThatBreaksAGroup) {
-  struct Case {
-    const char* text;
-    Base64Alphabet alphabet;
-    std::string expected;
-  } cases[] = {
-      {"TWFu", Base64Alphabet::kStandard, "Man"},
-      {"TWE=", Base64Alphabet::kStandard, "Ma"},
-      {"TWE", Base64Alphabet::kStandard, "Ma"},  // padding missing
-      {"TQ==", Base64Alphabet::kStandard, "M"},
-      {"TQ", Base64Alphabet::kStandard, "M"},
-      {"T", Base64Alphabet::kStandard, ""},
-      {"TWFuTQ", Base64Alphabet::kStandard, "ManM"},
-      // Decoding ends after a padded group.
-      {"TQ==TWFu", Base64Alphabet::kStandard, "M"},
-      // Data after "=" and "=" early in a group stop it.
-      {"TWE=u", Base64Alphabet::kStandard, "Ma"},
-      {"TWFu=Q==", Base64Alphabet::kStandard, "Man"},
-      {"TWFuT===", Base64Alphabet::kStandard, "Man"},
-      // Characters outside the alphabet stop, keeping what came before.
-      {"TWFu TWFu", Base64Alphabet::kStandard, "Man"},
-      {"TWFuTW-u", Base64Alphabet::kStandard, "ManM"},
-      {"-_-_", Base64Alphabet::kStandard, ""},
-      {"-_-_", Base64Alphabet::kStandardOrUrlSafe, "\xfb\xff\xbf"},
-      {"+/+/", Base64Alphabet::kStandardOrUrlSafe, "\xfb\xff\xbf"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.expected, DecodeBase64Lenient(c.text, c.alphabet)) << c.text;
-  }
-}
 
 TEST(RoomTokenTest, ReadsTheThreeMembers) {
   RoomToken token;
