@@ -4,8 +4,8 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/ref_counted_object.h"
+#include "src/common/log_redaction.h"
 #include "src/common/peer_connection_callback.h"
-#include "src/common/sdp_log_redaction.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/rtc/description_calls.h"
 #include "src/rtc/stats_helper.h"
@@ -257,7 +257,7 @@ std::string PeerConnectionManager::OnRequestAnswer(bool ice_restart) {
 bool PeerConnectionManager::SetRemoteSdp(bool offer, const std::string& sdp) {
   const char* name = offer ? "zelvo::PeerConnectionManager::OnSetOfferSdp"
                            : "zelvo::PeerConnectionManager::OnSetAnswerSdp";
-  RTC_LOG(LS_INFO) << name << " sdp str:" << RedactSdp(sdp);
+  RTC_LOG(LS_INFO) << name << " sdp str:" << RedactSecrets(sdp);
   webrtc::SdpParseError parse_error;
   std::unique_ptr<webrtc::SessionDescriptionInterface> description(
       webrtc::CreateSessionDescription(offer ? "offer" : "answer", sdp,
@@ -267,7 +267,7 @@ bool PeerConnectionManager::SetRemoteSdp(bool offer, const std::string& sdp) {
                       << (offer ? " createSessionDescription(offer) failed. "
                                   "error line:"
                                 : " create answer failed. error line:")
-                      << RedactSdp(parse_error.line)
+                      << RedactSecrets(parse_error.line)
                       << ", error desc:" << parse_error.description;
     return false;
   }

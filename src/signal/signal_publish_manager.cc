@@ -9,12 +9,11 @@
 #include "rtc_base/time_utils.h"
 #include "src/common/common_helpers.h"
 #include "src/common/json_parse.h"
-#include "src/common/sdp_log_redaction.h"
+#include "src/common/log_redaction.h"
 #include "src/common/signal_callback.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/common/zv_track_internal.h"
 #include "src/qos/qos_manager.h"
-#include "src/signal/log_redaction.h"
 #include "src/signal/signal_error_codes.h"
 #include "src/signal/statistics_from_message.h"
 #include "zvrtc/zv_listeners.h"
@@ -336,7 +335,7 @@ void SignalPublishManager::SetServerAnswer(const char* name) {
   const std::string answer = CreateOfferAnswerSdp();
   const bool ok = peer_connection_->OnSetAnswerSdp(answer);
   RTC_LOG(LS_INFO) << kClass << name << " SetAnswerSdp resualt:" << ok
-                   << "\n Answer sdp:" << RedactSdp(answer);
+                   << "\n Answer sdp:" << RedactSecrets(answer);
 }
 
 void SignalPublishManager::OnCreatePublishPCWithTracksResponse(
@@ -498,7 +497,7 @@ void SignalPublishManager::OnPublishPCRestartResponse(
   const std::string answer = CreateOfferAnswerSdp();
   const bool ok = peer_connection_->OnSetAnswerSdp(answer);
   RTC_LOG(LS_INFO) << kClass << kName << " SetAnswerSdp result:" << ok
-                   << "\n Answer sdp:" << RedactSdp(answer);
+                   << "\n Answer sdp:" << RedactSecrets(answer);
 }
 
 void SignalPublishManager::UnPublishTracksInternal(const RecordList& tracks) {

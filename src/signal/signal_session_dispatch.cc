@@ -10,8 +10,8 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/json_parse.h"
+#include "src/common/log_redaction.h"
 #include "src/signal/json_fields.h"
-#include "src/signal/log_redaction.h"
 #include "src/signal/signal_session.h"
 #include "src/signal/video_profile.h"
 

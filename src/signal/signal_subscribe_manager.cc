@@ -8,12 +8,11 @@
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/json_parse.h"
-#include "src/common/sdp_log_redaction.h"
+#include "src/common/log_redaction.h"
 #include "src/common/signal_callback.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/common/zv_track_internal.h"
 #include "src/qos/qos_manager.h"
-#include "src/signal/log_redaction.h"
 #include "zvrtc/zv_listeners.h"
 
 namespace zelvo {
@@ -451,7 +450,7 @@ void SignalSubscribeManager::OnSubscribePCRestartResponse(
   const std::string offer = CreateOffer();
   const bool ok = peer_connection_->OnSetOfferSdp(offer);
   RTC_LOG(LS_INFO) << kClass << kName << " SetAnswerSdp result:" << ok
-                   << "\n Answer sdp:" << RedactSdp(offer);
+                   << "\n Answer sdp:" << RedactSecrets(offer);
   peer_connection_->OnRequestAnswer(true);
 }
 

@@ -11,9 +11,9 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
+#include "src/common/log_redaction.h"
 #include "src/common/settings.h"
 #include "src/common/tls_trust_store.h"
-#include "src/signal/log_redaction.h"
 #include "src/signal/lws_context_gate.h"
 
 namespace zelvo {

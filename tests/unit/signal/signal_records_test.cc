@@ -5,7 +5,6 @@
 #include "gtest/gtest.h"
 #include "src/common/json_parse.h"
 #include "src/signal/json_fields.h"
-#include "src/signal/log_redaction.h"
 #include "src/signal/signal_error_codes.h"
 #include "src/signal/statistics_from_message.h"
 #include "src/signal/video_profile.h"
@@ -113,21 +112,6 @@ TEST(JsonFieldsTest, ReadsMembersWithoutThrowing) {
               v["a"] = 1;
               return v;
             }()));
-}
-
-TEST(LogRedactionTest, HidesSecrets) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"auth={\"token\":\"abc\",\"x\":1}", "auth={\"token\":\"***\",\"x\":1}"},
-      {"{\"reconntoken\":12345}", "{\"reconntoken\":\"***\"}"},
-      {"{\"iceParameters\":{\"password\":\"p\\\"w\"}}",
-       "{\"iceParameters\":{\"password\":\"***\"}}"},
-      {"{\"sourceInfo\":{\"token\" : \"t\"}}",
-       "{\"sourceInfo\":{\"token\" : \"***\"}}"},
-      {"{\"token\":\"cut", "{\"token\":\"***\""},
-      {"no secrets", "no secrets"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.second, RedactSecrets(c.first)) << c.first;
 }
 
 }  // namespace
