@@ -435,10 +435,18 @@ bool SdpParser::ParseTransportAttribute(std::string_view line,
                                         TransportDescription* transport,
                                         bool* handled) {
   *handled = true;
-  if (name == "ice-ufrag") {
-    transport->ice_ufrag = std::string(Trim(value));
-  } else if (name == "ice-pwd") {
-    transport->ice_pwd = std::string(Trim(value));
+  if (name == "ice-ufrag" || name == "ice-pwd") {
+    const std::string_view text = Trim(value);
+    // ICE credentials are ice-chars only (ALPHA / DIGIT / "+" / "/"); any
+    // other byte could not be written back into a parsable description.
+    for (char c : text) {
+      const bool ice_char = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '+' || c == '/';
+      if (!ice_char)
+        return Fail(line, "Invalid ICE credential character.");
+    }
+    (name == "ice-ufrag" ? transport->ice_ufrag : transport->ice_pwd) =
+        std::string(text);
   } else if (name == "ice-options") {
     transport->transport_options.clear();
     for (std::string_view option : SplitFields(value))
