@@ -4,6 +4,7 @@
 #include <libwebsockets.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,14 @@ constexpr size_t kMaxMessageBytes = 16 * 1024 * 1024;
 // describe the tracks it publishes (the client reads 10053).
 constexpr int kPcFailedCode = 10061;
 constexpr int kBadOfferCode = 10063;
+// A relay command without a usable source or destination (the client reads
+// 10053, an invalid parameter).
+constexpr int kBadRelayCode = 10063;
+// Relay states of a destination room, in the answers and
+// "on-media-relay-state": not relayed, relayed, refused.
+constexpr int kRelayIdle = 0;
+constexpr int kRelayRunning = 2;
+constexpr int kRelayFailed = 3;
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -68,6 +77,12 @@ bool Flag(const Json::Value& object, const char* key) {
   const Json::Value& value = object[key];
   return value.isBool() ? value.asBool()
                         : (value.isNumeric() && value.asDouble() != 0);
+}
+
+const Json::Value& Member(const Json::Value& object, const char* key) {
+  if (!object.isObject())
+    return Json::Value::nullSingleton();
+  return object[key];
 }
 
 const Json::Value& Array(const Json::Value& object, const char* key) {
@@ -421,15 +436,7 @@ void SignalServer::OnCommand(Connection* connection,
     Answer(connection, command + "-res", answer);
   } else if (command == "start-media-relay" ||
              command == "update-media-relay" || command == "stop-media-relay") {
-    Json::Value status(Json::objectValue);
-    if (message.isObject() && message["destinationInfos"].isObject()) {
-      for (const std::string& room :
-           message["destinationInfos"].getMemberNames()) {
-        status[room]["state"] = command == "stop-media-relay" ? 0 : 2;
-      }
-    }
-    answer["status"] = status;
-    Answer(connection, command + "-res", answer);
+    HandleMediaRelay(connection, command, message);
   } else if (command == "disconnect") {
     RemoveUser(connection);
     connection->close = true;
@@ -441,17 +448,10 @@ void SignalServer::HandleAuth(Connection* connection,
   const std::string token = Text(message, "token");
   std::string room;
   std::string user;
-  if (read_token_) {
-    if (!read_token_(token, &room, &user))
-      user.clear();
-  } else {
-    size_t colon = token.find(':');
-    room = colon == std::string::npos ? "default" : token.substr(0, colon);
-    user = colon == std::string::npos ? token : token.substr(colon + 1);
-  }
+  const bool token_read = ReadToken(token, &room, &user);
   Json::Value answer(Json::objectValue);
   answer["rpcid"] = Text(message, "rpcid");
-  if (token.empty() || user.empty() || auth_code_ != 0) {
+  if (!token_read || auth_code_ != 0) {
     answer["code"] = auth_code_ != 0 ? auth_code_ : 10001;
     answer["error"] = "auth refused";
     Answer(connection, "auth-res", answer);
@@ -470,6 +470,20 @@ void SignalServer::HandleAuth(Connection* connection,
     player["playerid"] = other->user_id;
     player["playerdata"] = other->user_data;
     players.append(player);
+  }
+  // The users that relays bring into the room.
+  std::set<std::string> relayed_users;
+  for (const auto& entry : relays_) {
+    const auto destination = entry.second.destinations.find(room);
+    if (destination != entry.second.destinations.end() &&
+        destination->second != user &&
+        !IsMemberLocked(room, destination->second) &&
+        relayed_users.insert(destination->second).second) {
+      Json::Value player(Json::objectValue);
+      player["playerid"] = destination->second;
+      player["playerdata"] = "";
+      players.append(player);
+    }
   }
   Json::Value tracks(Json::arrayValue);
   Json::Value my_pubs(Json::arrayValue);
@@ -511,9 +525,11 @@ void SignalServer::HandlePublish(Connection* connection,
         command == "pubpc" ? NewId("pubpc") : Text(message, "pcid");
     Json::Value tracks(Json::arrayValue);
     Json::Value added(Json::arrayValue);
+    std::vector<Track> new_tracks;
     for (const Json::Value& entry : Array(message, "tracks")) {
       Track track = NewTrack(connection, entry, pc_id);
       room.push_back(track);
+      new_tracks.push_back(track);
       Json::Value published(Json::objectValue);
       published["trackid"] = track.track_id;
       published["localid"] = Text(entry, "localid");
@@ -539,6 +555,7 @@ void SignalServer::HandlePublish(Connection* connection,
     Json::Value push(Json::objectValue);
     push["tracks"] = added;
     PushToRoom(connection, "on-add-tracks", push);
+    RelayNewTracksLocked(connection->room, connection->user_id, new_tracks);
     return;
   }
   if (command == "unpub-tracks") {
@@ -712,6 +729,7 @@ void SignalServer::PublishFromOffer(Connection* connection,
   std::vector<Track>& room = room_tracks_[connection->room];
   Json::Value tracks(Json::arrayValue);
   Json::Value added(Json::arrayValue);
+  std::vector<Track> new_tracks;
   for (const Json::Value& entry : Array(message, "tracks")) {
     Track track = NewTrack(connection, entry, pc_id);
     const bool published =
@@ -726,6 +744,7 @@ void SignalServer::PublishFromOffer(Connection* connection,
     if (!published)
       continue;
     room.push_back(track);
+    new_tracks.push_back(track);
     added.append(TrackEntry(track));
   }
   if (!offer_read) {
@@ -739,6 +758,7 @@ void SignalServer::PublishFromOffer(Connection* connection,
   Json::Value push(Json::objectValue);
   push["tracks"] = added;
   PushToRoom(connection, "on-add-tracks", push);
+  RelayNewTracksLocked(connection->room, connection->user_id, new_tracks);
 }
 
 void SignalServer::HandleMediaSubscribe(Connection* connection,
@@ -998,6 +1018,7 @@ void SignalServer::HandleMute(Connection* connection,
   Json::Value push(Json::objectValue);
   push["tracks"] = tracks;
   PushToRoom(connection, "mute-tracks", push);
+  RelayMuteLocked(connection->room, connection->user_id, tracks);
 }
 
 void SignalServer::HandleMessage(Connection* connection,
@@ -1064,6 +1085,7 @@ void SignalServer::RemoveUser(Connection* connection) {
   }
   if (other_session)
     return;
+  StopRelayLocked(connection->room, connection->user_id);
   // The user is gone: so are its media connections.
   std::vector<std::string> legs;
   for (const auto& entry : media_legs_) {
@@ -1099,11 +1121,19 @@ void SignalServer::RemoveUserTracksLocked(
     return;
   std::vector<Track>& room = room_tracks_[room_name];
   Json::Value removed(Json::arrayValue);
+  std::vector<std::string> originals;
   for (const std::string& id : track_ids) {
     for (auto it = room.begin(); it != room.end(); ++it) {
       if (it->track_id == id && it->user_id == user_id) {
+        // A relayed copy leaves only this room; the source track goes
+        // everywhere.
+        const bool relayed = it->relayed;
         room.erase(it);
-        if (forwarder_)
+        if (!relayed)
+          originals.push_back(id);
+        if (forwarder_ && relayed)
+          forwarder_->UnsubscribeRoom(id, room_name);
+        else if (forwarder_)
           forwarder_->UnpublishTrack(id);
         Json::Value entry(Json::objectValue);
         entry["trackid"] = id;
@@ -1121,6 +1151,7 @@ void SignalServer::RemoveUserTracksLocked(
     if (other != except && other->authed && other->room == room_name)
       Send(other, frame);
   }
+  DropRelayedCopiesLocked(room_name, user_id, originals);
 }
 
 void SignalServer::Answer(Connection* connection,
@@ -1148,6 +1179,272 @@ void SignalServer::PushToRoom(Connection* from,
   for (Connection* other : connections_) {
     if (other != from && other->authed && other->room == from->room)
       Send(other, frame);
+  }
+}
+
+bool SignalServer::ReadToken(const std::string& token,
+                             std::string* room,
+                             std::string* user) const {
+  if (token.empty())
+    return false;
+  if (read_token_) {
+    if (!read_token_(token, room, user))
+      return false;
+  } else {
+    const size_t colon = token.find(':');
+    *room = colon == std::string::npos ? "default" : token.substr(0, colon);
+    *user = colon == std::string::npos ? token : token.substr(colon + 1);
+  }
+  return !user->empty();
+}
+
+void SignalServer::HandleMediaRelay(Connection* connection,
+                                    const std::string& command,
+                                    const Json::Value& message) {
+  Json::Value answer = ReplyTo(message);
+  Json::Value status(Json::objectValue);
+  const std::string room = connection->room;
+  const std::string user = connection->user_id;
+  if (command == "stop-media-relay") {
+    if (const MediaRelay* relay = FindRelayLocked(room, user)) {
+      for (const auto& destination : relay->destinations)
+        status[destination.first]["state"] = kRelayIdle;
+    }
+    answer["status"] = status;
+    Answer(connection, command + "-res", answer);
+    StopRelayLocked(room, user);
+    return;
+  }
+  // A user relays the room it is signed in to, nothing else.
+  const Json::Value& destinations = Member(message, "destinationInfos");
+  const std::string source = Text(Member(message, "sourceInfo"), "roomName");
+  if (source != room || !destinations.isObject() || destinations.empty()) {
+    answer["code"] = kBadRelayCode;
+    answer["error"] = source != room ? "the source room is not the sender's"
+                                     : "no destination room";
+    answer["status"] = status;
+    Answer(connection, command + "-res", answer);
+    return;
+  }
+  std::map<std::string, std::string> wanted;  // room → user there
+  std::vector<std::string> refused;
+  for (const std::string& destination : destinations.getMemberNames()) {
+    const std::string relayed_user =
+        destination == room
+            ? std::string()
+            : ReadRelayDestination(destination, destinations[destination]);
+    if (relayed_user.empty())
+      refused.push_back(destination);
+    else
+      wanted[destination] = relayed_user;
+    status[destination]["state"] =
+        relayed_user.empty() ? kRelayFailed : kRelayRunning;
+  }
+  answer["status"] = status;
+  Answer(connection, command + "-res", answer);
+
+  MediaRelay& relay = relays_[{room, user}];
+  relay.source_room = room;
+  relay.user_id = user;
+  // The new destinations replace the old ones.
+  std::set<std::string> rooms;
+  for (const auto& destination : relay.destinations)
+    rooms.insert(destination.first);
+  for (const auto& destination : wanted)
+    rooms.insert(destination.first);
+  for (const std::string& destination : rooms) {
+    const auto before = relay.destinations.find(destination);
+    const std::string was =
+        before == relay.destinations.end() ? std::string() : before->second;
+    const auto after = wanted.find(destination);
+    const std::string will =
+        after == wanted.end() ? std::string() : after->second;
+    if (was == will)
+      continue;
+    SetRelayDestinationLocked(&relay, destination, will);
+    if (!will.empty())
+      PushRelayStateLocked(relay, destination, kRelayRunning);
+    else if (!std::count(refused.begin(), refused.end(), destination))
+      PushRelayStateLocked(relay, destination, kRelayIdle);
+  }
+  for (const std::string& destination : refused)
+    PushRelayStateLocked(relay, destination, kRelayFailed);
+  if (relay.destinations.empty())
+    relays_.erase({room, user});
+}
+
+std::string SignalServer::ReadRelayDestination(const std::string& room,
+                                               const Json::Value& info) const {
+  if (!info.isObject() || Text(info, "roomName") != room)
+    return std::string();
+  std::string token_room;
+  std::string token_user;
+  if (!ReadToken(Text(info, "token"), &token_room, &token_user) ||
+      token_room != room) {
+    return std::string();
+  }
+  // The token says who the relay is in that room; a player id that says
+  // otherwise is refused rather than believed.
+  const std::string player = Text(info, "playerId");
+  if (!player.empty() && player != token_user)
+    return std::string();
+  return token_user;
+}
+
+void SignalServer::SetRelayDestinationLocked(MediaRelay* relay,
+                                             const std::string& destination,
+                                             const std::string& wanted) {
+  std::vector<Track> sources;
+  for (const Track& track : room_tracks_[relay->source_room]) {
+    if (track.user_id == relay->user_id && !track.relayed)
+      sources.push_back(track);
+  }
+  const auto current = relay->destinations.find(destination);
+  if (current != relay->destinations.end()) {
+    const std::string relayed_user = current->second;
+    relay->destinations.erase(current);
+    std::vector<std::string> ids;
+    for (const Track& track : sources)
+      ids.push_back(track.track_id);
+    RemoveUserTracksLocked(destination, relayed_user, ids, nullptr);
+    if (!IsMemberLocked(destination, relayed_user)) {
+      Json::Value push(Json::objectValue);
+      push["playerid"] = relayed_user;
+      PushToRoomLocked(destination, "on-player-out", push);
+    }
+  }
+  if (wanted.empty())
+    return;
+  relay->destinations[destination] = wanted;
+  if (!IsMemberLocked(destination, wanted)) {
+    Json::Value push(Json::objectValue);
+    push["playerid"] = wanted;
+    push["playerdata"] = "";
+    PushToRoomLocked(destination, "on-player-in", push);
+  }
+  RelayNewTracksLocked(relay->source_room, relay->user_id, sources);
+}
+
+void SignalServer::RelayNewTracksLocked(const std::string& room,
+                                        const std::string& user_id,
+                                        const std::vector<Track>& tracks) {
+  MediaRelay* relay = FindRelayLocked(room, user_id);
+  if (!relay || tracks.empty())
+    return;
+  for (const auto& destination : relay->destinations) {
+    std::vector<Track>& destination_tracks = room_tracks_[destination.first];
+    Json::Value added(Json::arrayValue);
+    for (const Track& track : tracks) {
+      bool present = false;
+      for (const Track& other : destination_tracks)
+        present |= other.track_id == track.track_id;
+      if (present)
+        continue;
+      Track copy = track;
+      copy.user_id = destination.second;
+      copy.pc_id.clear();
+      copy.relayed = true;
+      destination_tracks.push_back(copy);
+      added.append(TrackEntry(copy));
+    }
+    if (added.empty())
+      continue;
+    Json::Value push(Json::objectValue);
+    push["tracks"] = added;
+    PushToRoomLocked(destination.first, "on-add-tracks", push);
+  }
+}
+
+void SignalServer::DropRelayedCopiesLocked(
+    const std::string& room,
+    const std::string& user_id,
+    const std::vector<std::string>& track_ids) {
+  const MediaRelay* relay = FindRelayLocked(room, user_id);
+  if (!relay || track_ids.empty())
+    return;
+  // A copy: removing the copies does not change the destinations, but keeps
+  // this loop clear of whatever the removal touches.
+  const std::map<std::string, std::string> destinations = relay->destinations;
+  for (const auto& destination : destinations) {
+    RemoveUserTracksLocked(destination.first, destination.second, track_ids,
+                           nullptr);
+  }
+}
+
+void SignalServer::RelayMuteLocked(const std::string& room,
+                                   const std::string& user_id,
+                                   const Json::Value& tracks) {
+  const MediaRelay* relay = FindRelayLocked(room, user_id);
+  if (!relay || tracks.empty())
+    return;
+  for (const auto& destination : relay->destinations) {
+    Json::Value relayed(Json::arrayValue);
+    for (Track& copy : room_tracks_[destination.first]) {
+      if (!copy.relayed || copy.user_id != destination.second)
+        continue;
+      for (const Json::Value& entry : tracks) {
+        if (Text(entry, "trackid") != copy.track_id)
+          continue;
+        copy.muted = Flag(entry, "muted");
+        relayed.append(entry);
+      }
+    }
+    if (relayed.empty())
+      continue;
+    Json::Value push(Json::objectValue);
+    push["tracks"] = relayed;
+    PushToRoomLocked(destination.first, "mute-tracks", push);
+  }
+}
+
+void SignalServer::StopRelayLocked(const std::string& room,
+                                   const std::string& user_id) {
+  MediaRelay* relay = FindRelayLocked(room, user_id);
+  if (!relay)
+    return;
+  while (!relay->destinations.empty()) {
+    const std::string destination = relay->destinations.begin()->first;
+    SetRelayDestinationLocked(relay, destination, std::string());
+    PushRelayStateLocked(*relay, destination, kRelayIdle);
+  }
+  relays_.erase({room, user_id});
+}
+
+SignalServer::MediaRelay* SignalServer::FindRelayLocked(
+    const std::string& room,
+    const std::string& user_id) {
+  auto it = relays_.find({room, user_id});
+  return it == relays_.end() ? nullptr : &it->second;
+}
+
+bool SignalServer::IsMemberLocked(const std::string& room,
+                                  const std::string& user_id) const {
+  for (const Connection* connection : connections_) {
+    if (connection->authed && connection->room == room &&
+        connection->user_id == user_id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void SignalServer::PushRelayStateLocked(const MediaRelay& relay,
+                                        const std::string& destination,
+                                        int state) {
+  Json::Value push(Json::objectValue);
+  push["roomid"] = destination;
+  push["state"] = state;
+  PushToUserLocked(relay.source_room, relay.user_id, "on-media-relay-state",
+                   push);
+}
+
+void SignalServer::PushToRoomLocked(const std::string& room,
+                                    const std::string& command,
+                                    const Json::Value& message) {
+  const std::string frame = command + "=" + Compact(message);
+  for (Connection* connection : connections_) {
+    if (connection->authed && connection->room == room)
+      Send(connection, frame);
   }
 }
 

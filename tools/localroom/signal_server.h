@@ -40,6 +40,14 @@ namespace localroom {
 // endpoint, and "on-pubpc-connected"/"on-subpc-connected" follow once ICE
 // and DTLS are up. The answer-delay control applies to these pushes too
 // (-1 withholds them).
+//
+// A media relay copies its sender's published tracks into each destination
+// room whose relay token the server accepts (a token of that room): there
+// the sender shows as the user the token names, with tracks of the same ids
+// that the room's members subscribe to like any other, their media coming
+// from the source publisher through the forwarder. Tracks the sender
+// publishes or unpublishes later follow; an update replaces the
+// destinations, and a stop or the sender's leaving ends them all.
 class SignalServer : public MediaForwarder::Listener {
  public:
   struct Options {
@@ -121,6 +129,16 @@ class SignalServer : public MediaForwarder::Listener {
     bool muted = false;
     // The publishing connection it arrives on (media forwarding only).
     std::string pc_id;
+    // A copy of another room's track that a relay brought in: it belongs
+    // to the relay's user in this room, its media to the source track.
+    bool relayed = false;
+  };
+  // A user relaying its published tracks into other rooms, where it shows
+  // as a user of its own (the identity its relay token names there).
+  struct MediaRelay {
+    std::string source_room;
+    std::string user_id;
+    std::map<std::string, std::string> destinations;  // room → user there
   };
   // A media connection of the forwarder, which belongs to its user rather
   // than to one signalling connection: it outlives a reconnection.
@@ -206,6 +224,49 @@ class SignalServer : public MediaForwarder::Listener {
   // A track as the room sees it ("on-add-tracks", the join answer).
   Json::Value TrackEntry(const Track& track) const;
   void HandleMute(Connection* connection, const Json::Value& message);
+
+  // Media relay ("start-media-relay", "update-media-relay",
+  // "stop-media-relay"): the sender's tracks into other rooms.
+  void HandleMediaRelay(Connection* connection,
+                        const std::string& command,
+                        const Json::Value& message);
+  // The user that the destination's relay token names, empty when the
+  // token is not one for `room`.
+  std::string ReadRelayDestination(const std::string& room,
+                                   const Json::Value& info) const;
+  // Makes the relay into `destination` what `wanted` asks (user there, or
+  // empty for no relay), announcing what changes to the destination room.
+  void SetRelayDestinationLocked(MediaRelay* relay,
+                                 const std::string& destination,
+                                 const std::string& wanted);
+  // Tracks of a relaying user that just appeared in its room, copied into
+  // every destination.
+  void RelayNewTracksLocked(const std::string& room,
+                            const std::string& user_id,
+                            const std::vector<Track>& tracks);
+  // The copies of tracks that left their room leave the destinations.
+  void DropRelayedCopiesLocked(const std::string& room,
+                               const std::string& user_id,
+                               const std::vector<std::string>& track_ids);
+  void RelayMuteLocked(const std::string& room,
+                       const std::string& user_id,
+                       const Json::Value& tracks);
+  // Ends the user's relay into every destination.
+  void StopRelayLocked(const std::string& room, const std::string& user_id);
+  MediaRelay* FindRelayLocked(const std::string& room,
+                              const std::string& user_id);
+  bool IsMemberLocked(const std::string& room,
+                      const std::string& user_id) const;
+  void PushRelayStateLocked(const MediaRelay& relay,
+                            const std::string& destination,
+                            int state);
+  // Every signed-in connection of `room` hears `command`.
+  void PushToRoomLocked(const std::string& room,
+                        const std::string& command,
+                        const Json::Value& message);
+  bool ReadToken(const std::string& token,
+                 std::string* room,
+                 std::string* user) const;
   void HandleMessage(Connection* connection, const Json::Value& message);
   void HandleControl(Connection* connection, const Json::Value& message);
   void RemoveUser(Connection* connection);
@@ -256,6 +317,8 @@ class SignalServer : public MediaForwarder::Listener {
   std::vector<std::pair<std::string, std::string>> pushes_;
   int64_t next_id_ = 1;
   std::map<std::string, MediaLeg> media_legs_;  // pc id → leg
+  // (source room, user) → its relay.
+  std::map<std::pair<std::string, std::string>, MediaRelay> relays_;
 
   // Filled by the forwarder's threads, drained by the service thread.
   std::mutex media_events_mutex_;

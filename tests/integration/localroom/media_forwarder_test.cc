@@ -660,5 +660,55 @@ TEST(MediaForwarderTest, AVanishedPublisherIsCleanedUp) {
   EXPECT_FALSE(server.forwarder()->HasLeg(subscribe_pc));
 }
 
+// Relay commands as they come off the wire: what cannot name the sender's
+// room and a destination is refused with a code, a destination that is not
+// a readable relay room is refused by its state, and nothing crashes.
+TEST(SignalServerRelayTest, RelayCommandsAreCheckedMemberByMember) {
+  SignalClient relayer;
+  ASSERT_TRUE(relayer.SignIn("relay-wire:ivan"));
+  auto parse = [](const char* text) {
+    Json::Value value;
+    EXPECT_TRUE(Parse(text, &value)) << text;
+    return value;
+  };
+  const struct {
+    const char* command;
+    int code;
+    const char* status;  // the answer's "status", compact
+  } cases[] = {
+      {R"({})", 10063, R"({})"},
+      {R"({"sourceInfo":"relay-wire","destinationInfos":[1]})", 10063, R"({})"},
+      {R"({"sourceInfo":{"roomName":"elsewhere"},
+           "destinationInfos":{"d1":{"roomName":"d1","token":"d1:ivan"}}})",
+       10063, R"({})"},
+      {R"({"sourceInfo":{"roomName":"relay-wire"},"destinationInfos":{}})",
+       10063, R"({})"},
+      {R"({"sourceInfo":{"roomName":"relay-wire"},"destinationInfos":{
+           "d1":"not a room","d2":{"roomName":"d2","token":7},
+           "d3":{"roomName":"other","token":"d3:ivan"},
+           "d4":{"roomName":"d4","token":"d4:ivan","playerId":"mallory"},
+           "d5":{"roomName":"d5","token":"d5:ivan","playerId":"ivan"},
+           "relay-wire":{"roomName":"relay-wire","token":"relay-wire:ivan"}}})",
+       0,
+       R"({"d1":{"state":3},"d2":{"state":3},"d3":{"state":3},)"
+       R"("d4":{"state":3},"d5":{"state":2},"relay-wire":{"state":3}})"},
+  };
+  for (const auto& test_case : cases) {
+    const Json::Value answer =
+        relayer.Request("start-media-relay", parse(test_case.command));
+    EXPECT_EQ(test_case.code, answer["code"].asInt()) << test_case.command;
+    EXPECT_EQ(Compact(parse(test_case.status)), Compact(answer["status"]))
+        << test_case.command;
+  }
+  const Json::Value running =
+      relayer.WaitFor("on-media-relay-state", [](const Json::Value& push) {
+        return push["roomid"].asString() == "d5";
+      });
+  EXPECT_EQ(2, running["state"].asInt());
+  const Json::Value stopped = relayer.Request("stop-media-relay", parse("{}"));
+  EXPECT_EQ(Compact(parse(R"({"d5":{"state":0}})")),
+            Compact(stopped["status"]));
+}
+
 }  // namespace
 }  // namespace zelvo

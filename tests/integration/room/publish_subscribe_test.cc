@@ -30,6 +30,7 @@
 #include "src/rtc/video_track_source.h"
 #include "src/signal/signal_publish_manager.h"
 #include "tests/fixtures/local_room_server.h"
+#include "tests/integration/room/media_room_client.h"
 #include "tests/unit/room/recording_client_listener.h"
 #include "tools/localroom/media/media_forwarder.h"
 #include "zvrtc/zv_listeners.h"
@@ -37,9 +38,14 @@
 namespace zelvo {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
-constexpr int kFps = 30;
+using test::FrameFeeder;
+using test::PublishResults;
+using test::VideoFrames;
+using test::WaitUntil;
+
+constexpr int kWidth = test::kFeedWidth;
+constexpr int kHeight = test::kFeedHeight;
+constexpr int kFps = test::kFeedFps;
 
 class LocalRoomEnvironment : public ::testing::Environment {
  public:
@@ -74,77 +80,6 @@ localroom::SignalServer& Signal() {
   return LocalRoomEnvironment::instance->server->signal();
 }
 
-// The client listener, with the subscriptions as lines too.
-class Listener : public test::RecordingListener {
- public:
-  void OnSubscribed(const std::string& user_id,
-                    const std::list<ZVRemoteAudioTrack*>& audio,
-                    const std::list<ZVRemoteVideoTrack*>& video) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (ZVRemoteAudioTrack* track : audio)
-      subscribed_audio.push_back(track->GetTrackID());
-    for (ZVRemoteVideoTrack* track : video)
-      subscribed_video.push_back(track->GetTrackID());
-  }
-  std::mutex mutex_;
-  std::vector<std::string> subscribed_audio;
-  std::vector<std::string> subscribed_video;
-};
-
-class PublishResults : public ZVPublishResultCallback {
- public:
-  void OnPublished() override { Add("published"); }
-  void OnPublishError(int code, const std::string& message) override {
-    Add("error " + std::to_string(code));
-  }
-  // The results once `n` came, or after `wait_ms`.
-  std::vector<std::string> Wait(size_t n, int wait_ms = 10000) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cond_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                   [&] { return results_.size() >= n; });
-    return results_;
-  }
-
- private:
-  void Add(const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    results_.push_back(line);
-    cond_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable cond_;
-  std::vector<std::string> results_;
-};
-
-class VideoFrames : public ZVVideoFrameListener {
- public:
-  void OnVideoFrame(const std::string&,
-                    const std::string&,
-                    const uint8_t*,
-                    int size,
-                    int width,
-                    int height,
-                    int) override {
-    const int64_t now = rtc::TimeMillis();
-    if (frames++ == 0)
-      first_ms = now;
-    last_ms = now;
-    this->width = width;
-    this->height = height;
-    this->size = size;
-  }
-  // Frames per second over what arrived so far.
-  double Rate() const {
-    return frames > 1 ? (frames - 1) * 1000.0 / (last_ms - first_ms + 1) : 0;
-  }
-  std::atomic<int> frames{0};
-  std::atomic<int64_t> first_ms{0};
-  std::atomic<int64_t> last_ms{0};
-  std::atomic<int> width{0};
-  std::atomic<int> height{0};
-  std::atomic<int> size{0};
-};
-
 class AudioFrames : public ZVAudioFrameListener {
  public:
   void OnAudioFrame(const std::string&,
@@ -167,123 +102,13 @@ class AudioFrames : public ZVAudioFrameListener {
   std::atomic<int> sample_rate{0};
 };
 
-// Feeds a moving picture into a local video source at 30 fps until stopped.
-class FrameFeeder {
- public:
-  explicit FrameFeeder(rtc::scoped_refptr<VideoTrackSource> source)
-      : source_(source), thread_([this] { Run(); }) {}
-  ~FrameFeeder() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  void Run() {
-    for (int index = 0; !stop_; ++index) {
-      const int64_t now_us = rtc::TimeMicros();
-      int width, height, crop_width, crop_height, crop_x, crop_y;
-      if (source_->AdaptFrame("", kWidth, kHeight, now_us, &width, &height,
-                              &crop_width, &crop_height, &crop_x, &crop_y)) {
-        rtc::scoped_refptr<webrtc::I420Buffer> buffer =
-            webrtc::I420Buffer::Create(kWidth, kHeight);
-        webrtc::I420Buffer::SetBlack(buffer.get());
-        for (int y = 0; y < kHeight; ++y) {
-          uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
-          for (int x = 0; x < kWidth; ++x)
-            row[x] = static_cast<uint8_t>((x + 5 * index) ^ (y + index));
-        }
-        source_->OnVideoFrame(
-            "", webrtc::VideoFrame(buffer, webrtc::kVideoRotation_0, now_us));
-      }
-      // The capture clock of the feed.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFps));
-    }
-  }
-  rtc::scoped_refptr<VideoTrackSource> source_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+// A client of this program's server whose microphone plays the tone.
+struct MediaClient : test::MediaRoomClient {
+  explicit MediaClient(const std::string& user)
+      : test::MediaRoomClient(user,
+                              LocalRoomEnvironment::instance->server.get(),
+                              LocalRoomEnvironment::instance->tone) {}
 };
-
-struct MediaClient {
-  explicit MediaClient(const std::string& user) : user(user) {
-    factory = webrtc::CreatePeerConnectionFactory(
-        nullptr, nullptr, nullptr,
-        webrtc::AudioDeviceDummy::Create(LocalRoomEnvironment::instance->tone,
-                                         ""),
-        webrtc::CreateBuiltinAudioEncoderFactory(),
-        webrtc::CreateBuiltinAudioDecoderFactory(),
-        webrtc::CreateBuiltinVideoEncoderFactory(),
-        webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
-    room = std::make_unique<RoomManager>(ZVRTCSetting());
-    room->CreatePeerConnectionObjects(factory);
-    room->SetClientEventListener(&listener);
-  }
-  ~MediaClient() {
-    room->Leave();
-    room.reset();
-  }
-  void Join(const std::string& room_name) {
-    room->Join(LocalRoomEnvironment::instance->server->service().MakeRoomToken(
-                   "app", room_name, user),
-               "");
-    ASSERT_TRUE(listener.WaitForLine("state 2")) << user;
-  }
-  // A camera-like track fed by the test; the store owns it once published.
-  ZVTrackInternal* Camera(const std::string& local_id, bool multi_stream) {
-    auto* track = new ZVTrackInternal(room.get());
-    ZVTrackInfo* info = track->GetTrackInfo();
-    info->local_id = local_id;
-    info->kind = "video";
-    info->multi_stream = multi_stream;
-    info->encode_bitrate_kbps = 1200;
-    rtc::scoped_refptr<VideoTrackSource> source =
-        VideoTrackSource::Create(false);
-    source->SetOutputFormat(kWidth, kHeight, kFps);
-    info->video_source = source;
-    info->video_track = factory->CreateVideoTrack(local_id, source.get());
-    sources.push_back(source);
-    return track;
-  }
-  // A microphone-like track: the audio device plays the test's tone.
-  ZVTrackInternal* Microphone(const std::string& local_id) {
-    auto* track = new ZVTrackInternal(room.get());
-    ZVTrackInfo* info = track->GetTrackInfo();
-    info->local_id = local_id;
-    info->kind = "audio";
-    info->audio_bitrate_kbps = 32;
-    info->audio_source = factory->CreateAudioSource(cricket::AudioOptions());
-    info->audio_track =
-        factory->CreateAudioTrack(local_id, info->audio_source.get());
-    return track;
-  }
-  // The remote record of `track_id`, once the room announced it.
-  std::shared_ptr<ZVTrackInternal> WaitRemote(const std::string& kind) {
-    for (int i = 0; i < 1000; ++i) {
-      for (const auto& entry : room->GetTrackRecords(kRemoteRecords)) {
-        if (entry.second->GetTrackInfo()->kind == kind)
-          return entry.second;
-      }
-      rtc::Event().Wait(10);
-    }
-    return nullptr;
-  }
-
-  std::string user;
-  Listener listener;
-  rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory;
-  std::unique_ptr<RoomManager> room;
-  std::vector<rtc::scoped_refptr<VideoTrackSource>> sources;
-};
-
-template <typename Condition>
-bool WaitUntil(Condition condition, int wait_ms = 10000) {
-  for (int i = 0; i < wait_ms / 10; ++i) {
-    if (condition())
-      return true;
-    rtc::Event().Wait(10);
-  }
-  return condition();
-}
 
 int ThreadsNamed(const std::string& name) {
   int count = 0;

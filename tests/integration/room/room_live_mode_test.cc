@@ -1,5 +1,6 @@
 // Role changes, live-streaming jobs and media relay of the room manager
-// against the local room server on loopback.
+// against the local room server on loopback; the relayed and the re-published
+// tracks with real media through its forwarder.
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,19 +8,28 @@
 #include "gtest/gtest.h"
 #include "src/room/room_manager.h"
 #include "tests/fixtures/local_room_environment.h"
+#include "tests/integration/room/media_room_client.h"
 #include "tests/unit/room/recording_client_listener.h"
 
 namespace zelvo {
 namespace {
 
+using test::FrameFeeder;
 using test::LineRecorder;
+using test::MediaRoomClient;
+using test::PublishResults;
 using test::RecordingListener;
+using test::VideoFrames;
+using test::WaitUntil;
 
 localroom::RoomService& Service() {
   return test::LocalRoomEnvironment::Server().service();
 }
 localroom::SignalServer& Signal() {
   return test::LocalRoomEnvironment::Server().signal();
+}
+test::LocalRoomServer* Server() {
+  return &test::LocalRoomEnvironment::Server();
 }
 
 // Every role, live-streaming and relay callback as one line.
@@ -77,6 +87,17 @@ struct Client {
   LiveRecorder live;
   std::unique_ptr<RoomManager> room;
 };
+
+// A relay of `source` into the rooms of `destinations` (room, token).
+ZVMediaRelayConfiguration Relay(
+    const std::string& source,
+    const std::vector<std::pair<std::string, std::string>>& destinations) {
+  ZVMediaRelayConfiguration config;
+  config.src_room = {source, "source-token"};
+  for (const auto& destination : destinations)
+    config.dst_rooms.push_back({destination.first, destination.second});
+  return config;
+}
 
 ZVMediaRelayConfiguration RelayInto(const std::vector<std::string>& tokens) {
   ZVMediaRelayConfiguration config;
@@ -145,7 +166,7 @@ TEST(RoomLiveModeTest, Refusals) {
   audience.room->RemoveTranscodingLiveStreamingTracks("m1", {{"t"}});
   audience.room->StartMediaRelay(RelayInto({}), &audience.live);
   audience.room->StopMediaRelay(&audience.live);
-  const std::vector<std::string> lines = audience.live.WaitFor(11);
+  const std::vector<std::string> lines = audience.live.WaitFor(10);
   EXPECT_EQ(
       (std::vector<std::string>{
           "role error 24007 the same role with current role", "role 1",
@@ -217,7 +238,7 @@ TEST(RoomLiveModeTest, RelayFetchesATokenPerDestinationRoom) {
   relayer.room->StartMediaRelay(RelayInto({good, "unreadable"}), &relayer.live);
   EXPECT_TRUE(relayer.live.WaitForLine("relay ok dest0=2"));
   relayer.room->StopMediaRelay(&relayer.live);
-  EXPECT_TRUE(relayer.live.WaitForLine("relay ok"));
+  EXPECT_TRUE(relayer.live.WaitForLine("relay ok dest0=0"));
 
   // A destination whose relay-token request the service refuses is left out
   // and reported; with nothing left, no relay command is sent.
@@ -229,6 +250,183 @@ TEST(RoomLiveModeTest, RelayFetchesATokenPerDestinationRoom) {
       "relay error 21005 Relay token request failed: dest0"));
   EXPECT_FALSE(Signal().WaitForCommand("update-media-relay", "relayer", 500,
                                        nullptr, sent));
+}
+
+// The server takes a relay token only for the room it names, and a relay
+// only of the sender's own room.
+TEST(RoomLiveModeTest, RelayTokensAreCheckedForTheirRoom) {
+  Client relayer("checker", ZVClientMode::kLive);
+  relayer.Join("check-src");
+  const struct {
+    const char* what;
+    ZVMediaRelayConfiguration config;
+    const char* line;
+  } cases[] = {
+      {"a token of another room",
+       Relay("check-src",
+             {{"check-b", Service().MakeRoomToken("app", "check-a", "c1")}}),
+       "relay ok check-b=3"},
+      {"the source room itself",
+       Relay("check-src", {{"check-src", Service().MakeRoomToken(
+                                             "app", "check-src", "c2")}}),
+       "relay ok check-src=3"},
+      {"a source room that is not the sender's",
+       Relay("check-other",
+             {{"check-a", Service().MakeRoomToken("app", "check-a", "c3")}}),
+       "relay error 10053 the source room is not the sender's"},
+  };
+  for (const auto& test_case : cases) {
+    relayer.room->StartMediaRelay(test_case.config, &relayer.live);
+    EXPECT_TRUE(relayer.live.WaitForLine(test_case.line)) << test_case.what;
+  }
+  EXPECT_TRUE(relayer.events.WaitForLine("relay check-b 3"));
+  EXPECT_TRUE(relayer.events.WaitForLine("relay check-src 3"));
+}
+
+// The remote side sees the tracks of a client that becomes audience go, and
+// those it publishes again once it is back in the publishing role.
+TEST(RoomLiveModeTest, RoleChangeTakesTheTracksAwayAndBack) {
+  LiveRecorder roles;
+  PublishResults first, second;
+  MediaRoomClient anchor("role-anchor", Server(), "", ZVClientMode::kLive);
+  MediaRoomClient viewer("role-viewer", Server());
+  anchor.Join("role-media-room");
+  viewer.room->SetAutoSubscribe(false);
+  viewer.Join("role-media-room");
+  ZVTrackInternal* camera = anchor.Camera("cam", false);
+  anchor.room->Publish({camera}, &first);
+  ASSERT_EQ(std::vector<std::string>{"published"}, first.Wait(1));
+  const std::string id = camera->GetTrackInfo()->track_id;
+  EXPECT_TRUE(viewer.listener.WaitForLine("published role-anchor " + id));
+
+  anchor.room->SetClientRole(ZVClientRole::kAudience, &roles);
+  ASSERT_TRUE(roles.WaitForLine("role 1"));
+  EXPECT_TRUE(viewer.listener.WaitForLine("unpublished role-anchor " + id));
+  EXPECT_TRUE(Signal().PublishPcOf("role-anchor").empty());
+
+  anchor.room->SetClientRole(ZVClientRole::kBroadcaster, &roles);
+  ASSERT_TRUE(roles.WaitForLine("role 0"));
+  anchor.room->Publish({camera}, &second);
+  ASSERT_EQ(std::vector<std::string>{"published"}, second.Wait(1));
+  const std::string again = camera->GetTrackInfo()->track_id;
+  EXPECT_TRUE(viewer.listener.WaitForLine("published role-anchor " + again));
+}
+
+// A relay brings the sender's camera into another room, where a member
+// subscribes to it and decodes it; its key-frame request reaches the
+// source publisher.
+TEST(RoomLiveModeTest, RelayedVideoIsDecodedInTheDestinationRoom) {
+  VideoFrames frames;
+  LiveRecorder results;
+  PublishResults published;
+  MediaRoomClient anchor("relay-anchor", Server(), "", ZVClientMode::kLive);
+  MediaRoomClient viewer("relay-viewer", Server());
+  anchor.Join("relay-media-src");
+  viewer.room->SetAutoSubscribe(false);
+  viewer.Join("relay-media-dst");
+  ZVTrackInternal* camera = anchor.Camera("cam", false);
+  FrameFeeder feeder(anchor.sources.back());
+  anchor.room->Publish({camera}, &published);
+  ASSERT_EQ(std::vector<std::string>{"published"}, published.Wait(1));
+  const std::string id = camera->GetTrackInfo()->track_id;
+
+  anchor.room->StartMediaRelay(
+      Relay(
+          "relay-media-src",
+          {{"relay-media-dst", Service().MakeRoomToken("app", "relay-media-dst",
+                                                       "anchor-there")}}),
+      &results);
+  EXPECT_TRUE(results.WaitForLine("relay ok relay-media-dst=2"));
+  EXPECT_TRUE(anchor.listener.WaitForLine("relay relay-media-dst 2"));
+  EXPECT_TRUE(viewer.listener.WaitForLine("joined anchor-there "));
+  EXPECT_TRUE(viewer.listener.WaitForLine("published anchor-there " + id));
+
+  std::shared_ptr<ZVTrackInternal> remote = viewer.WaitRemote("video", id);
+  ASSERT_TRUE(remote);
+  remote->GetTrackInfo()->video_frame_listener = &frames;
+  const std::string source_leg = Signal().PublishPcOf("relay-anchor");
+  localroom::MediaForwarder::LegCounters before;
+  ASSERT_TRUE(Signal().forwarder()->GetCounters(source_leg, &before));
+  viewer.room->Subscribe({remote.get()});
+  ASSERT_TRUE(WaitUntil([&] { return frames.frames >= 30; }, 20000))
+      << frames.frames;
+  EXPECT_EQ(test::kFeedWidth, frames.width);
+  EXPECT_EQ(test::kFeedHeight, frames.height);
+  localroom::MediaForwarder::LegCounters after;
+  ASSERT_TRUE(Signal().forwarder()->GetCounters(source_leg, &after));
+  EXPECT_GT(after.key_frame_requests_sent, before.key_frame_requests_sent);
+  {
+    std::lock_guard<std::mutex> lock(viewer.listener.mutex_);
+    EXPECT_EQ(std::vector<std::string>{id}, viewer.listener.subscribed_video);
+  }
+
+  // A stop takes the copy out of the destination; the source track stays.
+  const std::string viewer_leg = Signal().SubscribePcOf("relay-viewer");
+  anchor.room->StopMediaRelay(&results);
+  EXPECT_TRUE(viewer.listener.WaitForLine("unpublished anchor-there " + id));
+  EXPECT_TRUE(WaitUntil([&] {
+    return Signal().forwarder()->ForwardedLayer(viewer_leg, id) == -2;
+  }));
+  EXPECT_TRUE(Signal().forwarder()->HasTrack(id));
+}
+
+// An update moves the relayed tracks from one room to another, tracks
+// published meanwhile follow, a member joining late finds them, and a stop
+// takes them away.
+TEST(RoomLiveModeTest, RelayUpdateAndStopMoveTheTracks) {
+  LiveRecorder results;
+  PublishResults camera_result, microphone_result;
+  MediaRoomClient mover("mover", Server(), "", ZVClientMode::kLive);
+  mover.Join("move-src");
+  Client a("viewer-a", ZVClientMode::kRtc);
+  Client b("viewer-b", ZVClientMode::kRtc);
+  a.room->SetAutoSubscribe(false);
+  b.room->SetAutoSubscribe(false);
+  a.Join("move-a");
+  b.Join("move-b");
+  ZVTrackInternal* camera = mover.Camera("cam", false);
+  mover.room->Publish({camera}, &camera_result);
+  ASSERT_EQ(std::vector<std::string>{"published"}, camera_result.Wait(1));
+  const std::string camera_id = camera->GetTrackInfo()->track_id;
+  const auto into_a =
+      std::make_pair(std::string("move-a"),
+                     Service().MakeRoomToken("app", "move-a", "mover-a"));
+  const auto into_b =
+      std::make_pair(std::string("move-b"),
+                     Service().MakeRoomToken("app", "move-b", "mover-b"));
+
+  mover.room->StartMediaRelay(Relay("move-src", {into_a}), &results);
+  EXPECT_TRUE(results.WaitForLine("relay ok move-a=2"));
+  EXPECT_TRUE(a.events.WaitForLine("published mover-a " + camera_id));
+
+  mover.room->UpdateMediaRelay(Relay("move-src", {into_b}), &results);
+  EXPECT_TRUE(results.WaitForLine("relay ok move-b=2"));
+  EXPECT_TRUE(a.events.WaitForLine("unpublished mover-a " + camera_id));
+  EXPECT_TRUE(a.events.WaitForLine("left mover-a"));
+  EXPECT_TRUE(b.events.WaitForLine("joined mover-b "));
+  EXPECT_TRUE(b.events.WaitForLine("published mover-b " + camera_id));
+  EXPECT_TRUE(mover.listener.WaitForLine("relay move-a 0"));
+  EXPECT_TRUE(mover.listener.WaitForLine("relay move-b 2"));
+
+  Client late("viewer-late", ZVClientMode::kRtc);
+  late.room->SetAutoSubscribe(false);
+  late.Join("move-b");
+  EXPECT_TRUE(late.events.WaitForLine("published mover-b " + camera_id));
+
+  ZVTrackInternal* microphone = mover.Microphone("mic");
+  mover.room->Publish({microphone}, &microphone_result);
+  ASSERT_EQ(std::vector<std::string>{"published"}, microphone_result.Wait(1));
+  const std::string microphone_id = microphone->GetTrackInfo()->track_id;
+  EXPECT_TRUE(b.events.WaitForLine("published mover-b " + microphone_id));
+
+  mover.room->StopMediaRelay(&results);
+  EXPECT_TRUE(results.WaitForLine("relay ok move-b=0"));
+  EXPECT_TRUE(b.events.WaitForLine("left mover-b"));
+  EXPECT_TRUE(mover.listener.WaitForLine("relay move-b 0"));
+  EXPECT_TRUE(WaitUntil([&] {
+    return b.room->GetTrackRecords(kRemoteRecords).empty() &&
+           late.room->GetTrackRecords(kRemoteRecords).empty();
+  }));
 }
 
 }  // namespace

@@ -534,6 +534,21 @@ void MediaForwarder::Unsubscribe(const std::string& leg_id,
     RemoveSubscriptionLocked(it->second.get(), track_id);
 }
 
+void MediaForwarder::UnsubscribeRoom(const std::string& track_id,
+                                     const std::string& room) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = tracks_.find(track_id);
+  if (it == tracks_.end())
+    return;
+  // A copy: each removal replaces the track's subscriber list.
+  const auto subscribers = it->second->subscribers;
+  for (const auto& subscription : *subscribers) {
+    std::shared_ptr<Leg> leg = subscription->leg.lock();
+    if (leg && leg->room == room)
+      RemoveSubscriptionLocked(leg.get(), track_id);
+  }
+}
+
 void MediaForwarder::RemoveSubscriptionLocked(Leg* leg,
                                               const std::string& track_id) {
   auto it = leg->subscriptions.find(track_id);

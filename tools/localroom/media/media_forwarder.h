@@ -127,6 +127,10 @@ class MediaForwarder {
                  const std::string& profile,
                  Json::Value* rtp_parameters);
   void Unsubscribe(const std::string& leg_id, const std::string& track_id);
+  // Ends the track's subscriptions held by legs of `room`; the track and
+  // its subscribers in other rooms stay. For a track relayed into `room`
+  // that leaves it again.
+  void UnsubscribeRoom(const std::string& track_id, const std::string& room);
   // Switches a layered track at the next key frame of the new layer.
   bool SetProfile(const std::string& leg_id,
                   const std::string& track_id,
