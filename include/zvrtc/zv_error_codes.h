@@ -25,6 +25,9 @@ constexpr int kZVErrorRoleNotAllowed = 24007;
 constexpr int kZVErrorServerUntrusted = 10061;
 // ZVRTC::SetLogFile without a file name.
 constexpr int kZVErrorEmptyFileName = static_cast<int>(0xF0000002u);
+// ZVRTC::SetLogFile could not open its file; the log goes to the standard
+// output only.
+constexpr int kZVErrorLogFileUnopenable = static_cast<int>(0xF0000003u);
 
 }  // namespace zelvo
 

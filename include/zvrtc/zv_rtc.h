@@ -58,7 +58,10 @@ class ZVRTC_API ZVRTC {
   static void SetAudioRouteToSpeakerphone(bool on);
 
   static void SetClientEventListener(ZVClientEventListener* listener);
-  // 0, or 0xF0000002 for an empty file name.
+  // Logs to `directory`/`file_name` (the current directory for an empty
+  // `directory`, which is made when missing). 0, or kZVErrorEmptyFileName
+  // for an empty file name (nothing changes), or kZVErrorLogFileUnopenable
+  // when the file cannot be opened (the log goes to the standard output).
   static int SetLogFile(ZVLogLevel level,
                         const std::string& directory,
                         const std::string& file_name);

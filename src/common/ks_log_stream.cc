@@ -93,6 +93,10 @@ void UninitNativeLog() {
   g_log_stream = nullptr;
 }
 
+bool NativeLogHasFile() {
+  return g_log_stream && g_log_stream->has_file();
+}
+
 std::string FormatLogTime() {
   timeval now;
   gettimeofday(&now, nullptr);

@@ -43,6 +43,9 @@ int InitNativeLog(const char* path,
                   int64_t size_limit = KSLogStream::kDefaultSizeLimit);
 // Removes and destroys the library's sink, if any.
 void UninitNativeLog();
+// Whether the library's sink writes to a file (false without a sink, or
+// when its file could not be opened).
+bool NativeLogHasFile();
 
 // The local wall-clock time as "YYYY-MM-DD hh:mm:ss.mmm".
 std::string FormatLogTime();

@@ -329,6 +329,10 @@ bool RoomManager::MediaRelayAllowed(const char* operation,
                                     ZVMediaRelayListener* listener) {
   if (!signal_session_ || !signal_session_->IsAuthed()) {
     RTC_LOG(LS_WARNING) << kClass << operation << " Network not connected!";
+    // Answered, like every other refusal: the listener would wait forever.
+    PostRelayError(listener, kZVErrorNotConnected,
+                   std::string(operation) +
+                       " is not available when the room is not connected");
     return false;
   }
   if (client_mode_ == kRtcMode) {

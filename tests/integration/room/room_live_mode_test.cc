@@ -188,7 +188,7 @@ TEST(RoomLiveModeTest, Refusals) {
           "role: ZVClientRole::kAudience"}),
       lines);
 
-  // Not signed in: live streaming says so, relay only logs.
+  // Not signed in: live streaming and relay say so.
   Client offline("offline-user", ZVClientMode::kLive);
   offline.room->StartLiveStreaming(direct);
   offline.room->StopLiveStreaming(merged);
@@ -197,8 +197,10 @@ TEST(RoomLiveModeTest, Refusals) {
   EXPECT_EQ(
       (std::vector<std::string>{"error d1 0 21002 Invalid connection state",
                                 "error m1 1 21002 Invalid connection state",
-                                "error m1 2 21002 Invalid connection state"}),
-      offline.live.WaitFor(3));
+                                "error m1 2 21002 Invalid connection state",
+                                "relay error 21002 StartMediaRelay is not "
+                                "available when the room is not connected"}),
+      offline.live.WaitFor(4));
 }
 
 TEST(RoomLiveModeTest, TranscodingJobStartsUpdatesAndStops) {

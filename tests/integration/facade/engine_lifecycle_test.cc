@@ -1,0 +1,215 @@
+// The engine's three states through the public interface: started by
+// CreateClient (each call rebuilds it, DestroyClient stops it) or by Init
+// (clients share it, DeInint stops it), the log file that shows each step,
+// and the device tables of the audio device module the engine opens.
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "tests/integration/facade/facade_test_environment.h"
+#include "tests/unit/room/recording_client_listener.h"
+#include "zvrtc/zvrtc.h"
+
+namespace zelvo {
+namespace {
+
+using test::FacadeEnvironment;
+using test::ReadFile;
+using test::RecordingListener;
+
+class EngineLifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_dir_ = ::testing::TempDir() + "facade_log_" + std::to_string(getpid());
+    ASSERT_EQ(0, ZVRTC::SetLogFile(kLogInfo, log_dir_, "engine.log"));
+  }
+  void TearDown() override { ZVRTC::DeInint(); }
+  std::string Log() const { return ReadFile(log_dir_ + "/engine.log"); }
+
+  std::string log_dir_;
+};
+
+// Two joins of one room token road: connected, then left.
+void JoinAndLeave(ZVRTCClient* client,
+                  RecordingListener& listener,
+                  const std::string& room,
+                  const std::string& user) {
+  client->Join(FacadeEnvironment::TokenFor(room, user), "data of " + user);
+  ASSERT_TRUE(listener.WaitForLine("state 2")) << user;
+  EXPECT_EQ(ZVConnectionState::kConnected, client->GetConnectionState());
+  client->Leave();
+  EXPECT_TRUE(listener.WaitForLine("state 0 0 0 ")) << user;
+  EXPECT_EQ(ZVConnectionState::kDisconnected, client->GetConnectionState());
+}
+
+TEST_F(EngineLifecycleTest, CreateClientStartsTheEngineAndDestroyClientStops) {
+  RecordingListener first_listener, second_listener;
+  ZVRTCClient* first = ZVRTC::CreateClient(&first_listener);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(1,
+            test::CountOf(Log(), "zelvo::ZVRTC::CreateClient internal Init"));
+  JoinAndLeave(first, first_listener, "implicit-room", "ann");
+
+  // The second implicit start-up replaces the room manager: the first client
+  // is left without one and does nothing, without crashing.
+  ZVRTCClient* second = ZVRTC::CreateClient(&second_listener);
+  EXPECT_EQ(2,
+            test::CountOf(Log(), "zelvo::ZVRTC::CreateClient internal Init"));
+  first->Join(FacadeEnvironment::TokenFor("implicit-room", "ann"), "");
+  first->Leave();
+  EXPECT_EQ(ZVConnectionState::kDisconnected, first->GetConnectionState());
+  EXPECT_TRUE(first->GetRemoteUsers().empty());
+  JoinAndLeave(second, second_listener, "implicit-room", "ben");
+
+  ZVRTC::DestroyClient(first);
+  EXPECT_EQ(1, test::CountOf(Log(), "internal DeInit"));
+  // The engine is stopped: the second client has no room manager either.
+  EXPECT_EQ(ZVConnectionState::kDisconnected, second->GetConnectionState());
+  second->Join(FacadeEnvironment::TokenFor("implicit-room", "ben"), "");
+  EXPECT_EQ(ZVConnectionState::kDisconnected, second->GetConnectionState());
+  ZVRTC::DestroyClient(second);
+  EXPECT_EQ(1, test::CountOf(Log(), "internal DeInit"));
+  ZVRTC::DestroyClient(nullptr);
+}
+
+TEST_F(EngineLifecycleTest, InitKeepsTheEngineForEveryClientUntilDeInint) {
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  EXPECT_EQ(1, test::CountOf(Log(), "zelvo::ZVRTC::Init external Init"));
+  RecordingListener first_listener, second_listener;
+  ZVRTCClient* first = ZVRTC::CreateClient(&first_listener);
+  ZVRTC::DestroyClient(first);
+  EXPECT_EQ(0, test::CountOf(Log(), "internal Init"));
+  EXPECT_EQ(0, test::CountOf(Log(), "internal DeInit"));
+
+  // The room manager survived the first client.
+  ZVRTCClient* second = ZVRTC::CreateClient(&second_listener);
+  JoinAndLeave(second, second_listener, "explicit-room", "cat");
+  ZVRTC::DestroyClient(second);
+
+  ZVRTC::DeInint();
+  EXPECT_EQ(1, test::CountOf(Log(), "external DeInit"));
+  ZVRTC::DeInint();  // already stopped: nothing more
+  EXPECT_EQ(1, test::CountOf(Log(), "external DeInit"));
+}
+
+TEST_F(EngineLifecycleTest, InitAgainReplacesTheRoomManagerOfEarlierClients) {
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  RecordingListener listener;
+  ZVRTCClient* early = ZVRTC::CreateClient(&listener);
+  ZVRTC::Init(setting, nullptr);
+  early->Join(FacadeEnvironment::TokenFor("reinit-room", "dan"), "");
+  EXPECT_EQ(ZVConnectionState::kDisconnected, early->GetConnectionState());
+  ZVRTC::DestroyClient(early);
+
+  RecordingListener late_listener;
+  ZVRTCClient* late = ZVRTC::CreateClient(&late_listener);
+  JoinAndLeave(late, late_listener, "reinit-room", "dan");
+  ZVRTC::DestroyClient(late);
+  EXPECT_TRUE(listener.Lines().empty());
+}
+
+TEST_F(EngineLifecycleTest, DeviceTablesExistWhileTheEngineRuns) {
+  ZVRTC::DeInint();
+  EXPECT_EQ(kZVErrorNotConnected, ZVRTC::GetAudioPlaybackDeviceCount());
+  EXPECT_EQ(kZVErrorNotConnected, ZVRTC::GetAudioRecordingDeviceCount());
+  EXPECT_EQ(kZVErrorNotConnected, ZVRTC::SetAudioPlaybackDevice(0));
+
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  ASSERT_EQ(1, ZVRTC::GetAudioPlaybackDeviceCount());
+  EXPECT_EQ("zv_sink", ZVRTC::GetAudioPlaybackDeviceInfo(0).device_id);
+  EXPECT_TRUE(ZVRTC::GetAudioPlaybackDeviceInfo(0).is_default);
+  ASSERT_EQ(1, ZVRTC::GetAudioRecordingDeviceCount());
+  EXPECT_EQ("zv_source", ZVRTC::GetAudioRecordingDeviceInfo(0).device_id);
+  for (int index : {-1, 1, 1000}) {
+    EXPECT_TRUE(ZVRTC::GetAudioPlaybackDeviceInfo(index).device_id.empty());
+    EXPECT_TRUE(ZVRTC::GetAudioRecordingDeviceInfo(index).device_id.empty());
+    EXPECT_TRUE(ZVRTC::GetCameraInfo(index).device_id.empty());
+    EXPECT_TRUE(ZVRTC::GetScreenWindowInfo(index).id.empty());
+  }
+  EXPECT_EQ(0, ZVRTC::SetAudioPlaybackDevice(0));
+  EXPECT_EQ(0, ZVRTC::SetAudioRecordingDevice(0));
+  EXPECT_EQ(kZVErrorPlaybackDevice, ZVRTC::SetAudioPlaybackDevice(3));
+  EXPECT_EQ(kZVErrorRecordingDevice, ZVRTC::SetAudioRecordingDevice(-1));
+  EXPECT_EQ(0, ZVRTC::GetCameraCount());  // no camera on this machine's tests
+
+  ZVRTC::DeInint();
+  EXPECT_EQ(kZVErrorNotConnected, ZVRTC::GetAudioPlaybackDeviceCount());
+}
+
+class DeviceEvents : public ZVRTCEventListener {
+ public:
+  void OnAudioDeviceStateChanged(ZVAudioDeviceState,
+                                 const std::string&) override {
+    ++audio;
+  }
+  std::atomic<int> audio{0};
+};
+
+// Audio endpoints come and go on the PulseAudio server while the engine is
+// restarted again and again: the events that the device threads report for
+// telemetry meet either a live room manager or none, never a freed one (the
+// sanitizer build would see it), and the device listener keeps hearing them.
+TEST_F(EngineLifecycleTest, DeviceEventsDuringRestartsReachNoFreedEngine) {
+  DeviceEvents events;
+  std::atomic<bool> stop{false};
+  std::atomic<int> flips{0};
+  std::thread flicker([&] {
+    while (!stop) {
+      const int64_t module = test::FacadeEnvironment::Pulse().LoadModule(
+          "module-null-sink", "sink_name=zv_flicker");
+      if (module >= 0)
+        test::FacadeEnvironment::Pulse().UnloadModule(module);
+      ++flips;
+    }
+  });
+  ZVRTCSetting setting;
+  for (int i = 0; i < 8; ++i) {
+    ZVRTC::Init(setting, &events);
+    const int seen = flips;
+    EXPECT_TRUE(test::WaitUntil([&] { return flips > seen; }));
+  }
+  EXPECT_TRUE(test::WaitUntil([&] { return events.audio > 0; }));
+  ZVRTC::DeInint();
+  stop = true;
+  flicker.join();
+}
+
+TEST_F(EngineLifecycleTest, LogFileRules) {
+  EXPECT_EQ(kZVErrorEmptyFileName, ZVRTC::SetLogFile(kLogInfo, log_dir_, ""));
+  // The current stream stays.
+  ZVRTC::IsAudioPlayMute();
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  EXPECT_NE(std::string::npos, Log().find("external Init"));
+
+  // A directory that cannot be made (its parent is missing) is reported.
+  EXPECT_EQ(kZVErrorLogFileUnopenable,
+            ZVRTC::SetLogFile(kLogInfo, log_dir_ + "/missing/deeper", "x.log"));
+
+  // Without a directory the file goes to the current directory.
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
+  ASSERT_EQ(0, chdir(log_dir_.c_str()));
+  EXPECT_EQ(0, ZVRTC::SetLogFile(kLogWarning, "", "here.log"));
+  EXPECT_EQ(0, access((log_dir_ + "/here.log").c_str(), F_OK));
+  ASSERT_EQ(0, chdir(cwd));
+
+  // Level None opens (and truncates) the file but writes nothing to it.
+  EXPECT_EQ(0, ZVRTC::SetLogFile(kLogNone, log_dir_, "quiet.log"));
+  ZVRTC::DeInint();
+  EXPECT_EQ("", ReadFile(log_dir_ + "/quiet.log"));
+
+  std::string version;
+  ZVRTC::GetVersion(version);
+  EXPECT_EQ("5.0.0-75ce501", version);
+  ZVRTC::SetAudioPlayMute(true);
+  EXPECT_FALSE(ZVRTC::IsAudioPlayMute());
+}
+
+}  // namespace
+}  // namespace zelvo
