@@ -1226,13 +1226,20 @@ void SignalServer::HandleMediaRelay(Connection* connection,
     Answer(connection, command + "-res", answer);
     return;
   }
+  MediaRelay& relay = relays_[{room, user}];
+  relay.source_room = room;
+  relay.user_id = user;
   std::map<std::string, std::string> wanted;  // room → user there
   std::vector<std::string> refused;
   for (const std::string& destination : destinations.getMemberNames()) {
-    const std::string relayed_user =
+    std::string relayed_user =
         destination == room
             ? std::string()
             : ReadRelayDestination(destination, destinations[destination]);
+    if (!relayed_user.empty() &&
+        RelayUserTakenLocked(relay, destination, relayed_user)) {
+      relayed_user.clear();
+    }
     if (relayed_user.empty())
       refused.push_back(destination);
     else
@@ -1243,34 +1250,37 @@ void SignalServer::HandleMediaRelay(Connection* connection,
   answer["status"] = status;
   Answer(connection, command + "-res", answer);
 
-  MediaRelay& relay = relays_[{room, user}];
-  relay.source_room = room;
-  relay.user_id = user;
-  // The new destinations replace the old ones.
+  ReplaceRelayDestinationsLocked(&relay, wanted, refused);
+  if (relay.destinations.empty())
+    relays_.erase({room, user});
+}
+
+void SignalServer::ReplaceRelayDestinationsLocked(
+    MediaRelay* relay,
+    const std::map<std::string, std::string>& wanted,
+    const std::vector<std::string>& refused) {
   std::set<std::string> rooms;
-  for (const auto& destination : relay.destinations)
+  for (const auto& destination : relay->destinations)
     rooms.insert(destination.first);
   for (const auto& destination : wanted)
     rooms.insert(destination.first);
   for (const std::string& destination : rooms) {
-    const auto before = relay.destinations.find(destination);
+    const auto before = relay->destinations.find(destination);
     const std::string was =
-        before == relay.destinations.end() ? std::string() : before->second;
+        before == relay->destinations.end() ? std::string() : before->second;
     const auto after = wanted.find(destination);
     const std::string will =
         after == wanted.end() ? std::string() : after->second;
     if (was == will)
       continue;
-    SetRelayDestinationLocked(&relay, destination, will);
+    SetRelayDestinationLocked(relay, destination, will);
     if (!will.empty())
-      PushRelayStateLocked(relay, destination, kRelayRunning);
+      PushRelayStateLocked(*relay, destination, kRelayRunning);
     else if (!std::count(refused.begin(), refused.end(), destination))
-      PushRelayStateLocked(relay, destination, kRelayIdle);
+      PushRelayStateLocked(*relay, destination, kRelayIdle);
   }
   for (const std::string& destination : refused)
-    PushRelayStateLocked(relay, destination, kRelayFailed);
-  if (relay.destinations.empty())
-    relays_.erase({room, user});
+    PushRelayStateLocked(*relay, destination, kRelayFailed);
 }
 
 std::string SignalServer::ReadRelayDestination(const std::string& room,
@@ -1289,6 +1299,26 @@ std::string SignalServer::ReadRelayDestination(const std::string& room,
   if (!player.empty() && player != token_user)
     return std::string();
   return token_user;
+}
+
+bool SignalServer::RelayUserTakenLocked(const MediaRelay& relay,
+                                        const std::string& room,
+                                        const std::string& user_id) const {
+  const auto mine = relay.destinations.find(room);
+  if (mine != relay.destinations.end() && mine->second == user_id)
+    return false;
+  // One id, one user: the room's members would take the copies for
+  // tracks of their own or of the other.
+  if (IsMemberLocked(room, user_id))
+    return true;
+  for (const auto& entry : relays_) {
+    const auto other = entry.second.destinations.find(room);
+    if (&entry.second != &relay && other != entry.second.destinations.end() &&
+        other->second == user_id) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void SignalServer::SetRelayDestinationLocked(MediaRelay* relay,
@@ -1362,8 +1392,8 @@ void SignalServer::DropRelayedCopiesLocked(
   const MediaRelay* relay = FindRelayLocked(room, user_id);
   if (!relay || track_ids.empty())
     return;
-  // A copy: removing the copies does not change the destinations, but keeps
-  // this loop clear of whatever the removal touches.
+  // A copy, so that the loop does not walk the relay while the removal
+  // works on the rooms.
   const std::map<std::string, std::string> destinations = relay->destinations;
   for (const auto& destination : destinations) {
     RemoveUserTracksLocked(destination.first, destination.second, track_ids,

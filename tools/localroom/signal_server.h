@@ -234,6 +234,17 @@ class SignalServer : public MediaForwarder::Listener {
   // token is not one for `room`.
   std::string ReadRelayDestination(const std::string& room,
                                    const Json::Value& info) const;
+  // Whether `user_id` in `room` is somebody other than `relay`'s user
+  // there: a member, or another relay's user.
+  bool RelayUserTakenLocked(const MediaRelay& relay,
+                            const std::string& room,
+                            const std::string& user_id) const;
+  // The relay goes into the rooms of `wanted` (room → user there) and no
+  // others; each room that changes, or is `refused`, hears its state.
+  void ReplaceRelayDestinationsLocked(
+      MediaRelay* relay,
+      const std::map<std::string, std::string>& wanted,
+      const std::vector<std::string>& refused);
   // Makes the relay into `destination` what `wanted` asks (user there, or
   // empty for no relay), announcing what changes to the destination room.
   void SetRelayDestinationLocked(MediaRelay* relay,

@@ -705,9 +705,22 @@ TEST(SignalServerRelayTest, RelayCommandsAreCheckedMemberByMember) {
         return push["roomid"].asString() == "d5";
       });
   EXPECT_EQ(2, running["state"].asInt());
+  // An id that is somebody else's in the destination is refused there; the
+  // relay's own one stays its own on an update.
+  SignalClient zoe;
+  ASSERT_TRUE(zoe.SignIn("d6:zoe"));
+  const Json::Value update = relayer.Request(
+      "update-media-relay",
+      parse(R"({"sourceInfo":{"roomName":"relay-wire"},"destinationInfos":{
+            "d5":{"roomName":"d5","token":"d5:ivan"},
+            "d6":{"roomName":"d6","token":"d6:zoe"}}})"));
+  EXPECT_EQ(Compact(parse(R"({"d5":{"state":2},"d6":{"state":3}})")),
+            Compact(update["status"]));
   const Json::Value stopped = relayer.Request("stop-media-relay", parse("{}"));
   EXPECT_EQ(Compact(parse(R"({"d5":{"state":0}})")),
             Compact(stopped["status"]));
+  // Nobody came into d6.
+  EXPECT_TRUE(zoe.WaitFor("on-player-in", nullptr, 200).isNull());
 }
 
 }  // namespace

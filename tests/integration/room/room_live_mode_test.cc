@@ -415,6 +415,17 @@ TEST(RoomLiveModeTest, RelayUpdateAndStopMoveTheTracks) {
   late.Join("move-b");
   EXPECT_TRUE(late.events.WaitForLine("published mover-b " + camera_id));
 
+  // A mute reaches the copy.
+  mover.room->SendMuteSignal(camera_id, true);
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto records = late.room->GetTrackRecords(kRemoteRecords);
+    const auto copy = records.find(camera_id);
+    if (copy == records.end())
+      return false;
+    std::lock_guard<std::mutex> lock(copy->second->shared_fields_mutex());
+    return copy->second->GetTrackInfo()->muted;
+  }));
+
   ZVTrackInternal* microphone = mover.Microphone("mic");
   mover.room->Publish({microphone}, &microphone_result);
   ASSERT_EQ(std::vector<std::string>{"published"}, microphone_result.Wait(1));
