@@ -619,9 +619,15 @@ TEST(MediaForwarderTest, TestControlsShapeALeg) {
   ASSERT_TRUE(server.forwarder()->SetDelay(pc, 100));
   FramePump pump(&judy.peer, 640, 360);
   EXPECT_TRUE(kim.frames.WaitForFrames(45));
+  // A NACK follows its loss by a round trip or more (on a slow build,
+  // after those frames): the pump goes on until one was forwarded.
+  const std::string publish_pc = server.PublishPcOf("judy");
   MediaForwarder::LegCounters counters;
-  ASSERT_TRUE(
-      server.forwarder()->GetCounters(server.PublishPcOf("judy"), &counters));
+  for (int i = 0; i < kWaitMs / 100 && counters.nacks_sent == 0; ++i) {
+    ASSERT_TRUE(server.forwarder()->GetCounters(publish_pc, &counters));
+    if (counters.nacks_sent == 0)
+      rtc::Event().Wait(100);
+  }
   EXPECT_GT(counters.nacks_sent, 0u);
   EXPECT_FALSE(server.forwarder()->SetLoss("no-such-pc", LossPlan{}));
 }
