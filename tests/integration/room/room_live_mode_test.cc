@@ -431,6 +431,8 @@ TEST(RoomLiveModeTest, RelayUpdateAndStopMoveTheTracks) {
   ASSERT_EQ(std::vector<std::string>{"published"}, microphone_result.Wait(1));
   const std::string microphone_id = microphone->GetTrackInfo()->track_id;
   EXPECT_TRUE(b.events.WaitForLine("published mover-b " + microphone_id));
+  mover.room->UnPublish({microphone});
+  EXPECT_TRUE(b.events.WaitForLine("unpublished mover-b " + microphone_id));
 
   mover.room->StopMediaRelay(&results);
   EXPECT_TRUE(results.WaitForLine("relay ok move-b=0"));
@@ -440,6 +442,17 @@ TEST(RoomLiveModeTest, RelayUpdateAndStopMoveTheTracks) {
     return b.room->GetTrackRecords(kRemoteRecords).empty() &&
            late.room->GetTrackRecords(kRemoteRecords).empty();
   }));
+
+  // A relaying user that leaves its room leaves the destinations too.
+  mover.room->StartMediaRelay(
+      Relay("move-src", {{"move-a", Service().MakeRoomToken("app", "move-a",
+                                                            "mover-again")}}),
+      &results);
+  EXPECT_TRUE(a.events.WaitForLine("published mover-again " + camera_id));
+  mover.room->Leave();
+  EXPECT_TRUE(a.events.WaitForLine("left mover-again"));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return a.room->GetTrackRecords(kRemoteRecords).empty(); }));
 }
 
 }  // namespace
