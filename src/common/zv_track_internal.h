@@ -1,6 +1,7 @@
 #ifndef SRC_COMMON_ZV_TRACK_INTERNAL_H_
 #define SRC_COMMON_ZV_TRACK_INTERNAL_H_
 
+#include <memory>
 #include <mutex>
 
 #include "src/common/zv_track_info.h"
@@ -12,8 +13,9 @@ class RoomManager;
 // The internal object behind every public track: it holds the track's record
 // and the room manager that made it. The store of users and tracks keeps
 // these as track records; the rest of the library reaches a track's state
-// through GetTrackInfo.
-class ZVTrackInternal {
+// through GetTrackInfo. Internals are shared: the public track object and,
+// once published, the store each hold a share.
+class ZVTrackInternal : public std::enable_shared_from_this<ZVTrackInternal> {
  public:
   explicit ZVTrackInternal(RoomManager* room_manager = nullptr);
   ZVTrackInternal(const ZVTrackInternal&) = delete;

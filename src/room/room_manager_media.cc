@@ -165,11 +165,14 @@ void RoomManager::Publish(const std::list<ZVTrackInternal*>& tracks,
     ZVTrackInfo* info = track->GetTrackInfo();
     info->state = kStatePublished;
     info->result_reported = false;
-    // The store takes the object over; the public track keeps its own share
-    // through the same record.
+    // The store takes a share beside the public track's; an internal that
+    // nobody shares yet is taken over.
     RecordPtr stored = GetTrackRecord(kLocalRecords, info->local_id);
-    if (stored.get() != track)
-      AddTrackRecord(kLocalRecords, info->local_id, RecordPtr(track));
+    if (stored.get() != track) {
+      RecordPtr shared = track->weak_from_this().lock();
+      AddTrackRecord(kLocalRecords, info->local_id,
+                     shared ? std::move(shared) : RecordPtr(track));
+    }
   }
   publish_manager_->UpdateRtpCaps(rtp_caps_);
   publish_manager_->SetUserId(user_id_);

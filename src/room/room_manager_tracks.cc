@@ -9,7 +9,8 @@
 
 #include "rtc_base/logging.h"
 #include "src/room/room_manager.h"
-#include "src/room/zv_remote_track_impl.h"
+#include "src/room/zv_remote_audio_track_impl.h"
+#include "src/room/zv_remote_video_track_impl.h"
 #include "src/signal/signal_subscribe_manager.h"
 
 namespace zelvo {
@@ -90,20 +91,26 @@ void RoomManager::AddRemoteTracks(const std::list<ZVTrackInfo*>& tracks) {
     for (const ZVTrackInfo* track : tracks) {
       if (!track || track->user_id == own_id || track->user_id != user.user_id)
         continue;
-      auto internal = std::make_shared<ZVTrackInternal>(this);
-      internal->SetTrackInfo(*track);
-      internal->GetTrackInfo()->side = 2;
+      RecordPtr record;
       if (track->kind == "video") {
+        auto internal = std::make_shared<ZVRemoteVideoTrackInternal>(this);
+        internal->SetTrackInfo(*track);
+        internal->GetTrackInfo()->side = 2;
         auto object = std::make_shared<ZVRemoteVideoTrackImpl>(internal);
         AddRemoteVideoTrack(track->track_id, object);
         made.push_back(object);
+        record = internal;
       } else {
+        auto internal = std::make_shared<ZVRemoteAudioTrackInternal>(this);
+        internal->SetTrackInfo(*track);
+        internal->GetTrackInfo()->side = 2;
         auto object = std::make_shared<ZVRemoteAudioTrackImpl>(internal);
         AddRemoteAudioTrack(track->track_id, object);
         made.push_back(object);
+        record = internal;
       }
-      AddTrackRecord(kRemoteRecords, track->track_id, internal);
-      internals.push_back(internal.get());
+      AddTrackRecord(kRemoteRecords, track->track_id, record);
+      internals.push_back(record.get());
     }
     if (made.empty())
       continue;

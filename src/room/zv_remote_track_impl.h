@@ -2,66 +2,29 @@
 #define SRC_ROOM_ZV_REMOTE_TRACK_IMPL_H_
 
 #include <memory>
-#include <string>
 
-#include "src/common/zv_track_internal.h"
-#include "zvrtc/zv_tracks.h"
+#include "src/room/zv_track_impl.h"
+#include "zvrtc/zv_listeners.h"
 
 namespace zelvo {
 
-class RoomManager;
-
-// The application-facing objects of remote tracks. Each reads and writes the
-// record of its internal object, which the store keeps as a remote track
-// record; the store owns both by shared pointer.
-class ZVRemoteVideoTrackImpl : public ZVRemoteVideoTrack {
+// The operations shared by remote video and audio tracks, each forwarded to
+// the internal of the same name, which records the telemetry.
+template <class Interface, class Internal>
+class ZVRemoteTrackImpl : public ZVTrackImpl<Interface, Internal> {
  public:
-  explicit ZVRemoteVideoTrackImpl(std::shared_ptr<ZVTrackInternal> internal);
-  ~ZVRemoteVideoTrackImpl() override;
-
-  const std::string& GetTrackID() override;
-  const std::string& GetUserID() override;
-  const std::string& GetTag() override;
-  bool IsAudio() override;
-  bool IsVideo() override;
-  bool IsMuted() override;
   void SetTrackInfoChangedListener(
-      ZVTrackInfoChangedListener* listener) override;
-  bool IsSubscribed() override;
-  void SetVideoFrameListener(ZVVideoFrameListener* listener) override;
-  void Play(const ZVVideoRenderSetting& setting) override;
-  bool IsMultiProfileEnabled() override;
-  void SetProfile(ZVTrackProfile profile) override;
+      ZVTrackInfoChangedListener* listener) override {
+    if (std::shared_ptr<Internal> track = this->internal())
+      track->SetTrackInfoChangedListener(listener);
+  }
+  bool IsSubscribed() override {
+    std::shared_ptr<Internal> track = this->internal();
+    return track && track->IsSubscribed();
+  }
 
-  const std::shared_ptr<ZVTrackInternal>& internal() const { return internal_; }
-
- private:
-  const std::shared_ptr<ZVTrackInternal> internal_;
-  int last_render_mode_ = 0;  // the application's thread
-};
-
-class ZVRemoteAudioTrackImpl : public ZVRemoteAudioTrack {
- public:
-  explicit ZVRemoteAudioTrackImpl(std::shared_ptr<ZVTrackInternal> internal);
-  ~ZVRemoteAudioTrackImpl() override;
-
-  const std::string& GetTrackID() override;
-  const std::string& GetUserID() override;
-  const std::string& GetTag() override;
-  bool IsAudio() override;
-  bool IsVideo() override;
-  bool IsMuted() override;
-  void SetTrackInfoChangedListener(
-      ZVTrackInfoChangedListener* listener) override;
-  bool IsSubscribed() override;
-  void SetAudioFrameListener(ZVAudioFrameListener* listener) override;
-  void SetVolume(double volume) override;
-  float GetVolumeLevel() override;
-
-  const std::shared_ptr<ZVTrackInternal>& internal() const { return internal_; }
-
- private:
-  const std::shared_ptr<ZVTrackInternal> internal_;
+ protected:
+  ZVRemoteTrackImpl() = default;
 };
 
 }  // namespace zelvo

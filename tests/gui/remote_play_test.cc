@@ -9,7 +9,7 @@
 #include "gtest/gtest.h"
 #include "src/common/render_interface.h"
 #include "src/room/room_manager.h"
-#include "src/room/zv_remote_track_impl.h"
+#include "src/room/zv_remote_video_track_impl.h"
 #include "src/rtc/video_sink.h"
 #include "tests/fixtures/test_pictures.h"
 #include "tests/gui/gl_driver_pin.h"
@@ -36,7 +36,7 @@ class RemotePlayTest : public ::testing::Test {
  protected:
   RemotePlayTest()
       : room_(std::make_unique<RoomManager>(ZVRTCSetting())),
-        internal_(std::make_shared<ZVTrackInternal>(room_.get())),
+        internal_(std::make_shared<ZVRemoteVideoTrackInternal>(room_.get())),
         track_(internal_) {
     // Makes the room's media factory; no connection is opened.
     room_->CreatePeerConnectionObjects(nullptr);
@@ -57,7 +57,7 @@ class RemotePlayTest : public ::testing::Test {
   }
 
   std::unique_ptr<RoomManager> room_;
-  std::shared_ptr<ZVTrackInternal> internal_;
+  std::shared_ptr<ZVRemoteVideoTrackInternal> internal_;
   ZVRemoteVideoTrackImpl track_;
   std::shared_ptr<VideoSink> sink_;
 };

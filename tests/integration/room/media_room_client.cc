@@ -2,15 +2,10 @@
 
 #include <chrono>
 
-#include "api/audio_codecs/builtin_audio_decoder_factory.h"
-#include "api/audio_codecs/builtin_audio_encoder_factory.h"
 #include "api/video/i420_buffer.h"
-#include "api/video_codecs/builtin_video_decoder_factory.h"
-#include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "gtest/gtest.h"
-#include "modules/audio_device/audio_device_dummy.h"
-#include "pc/peer_connection_factory.h"
 #include "rtc_base/time_utils.h"
+#include "tests/fixtures/dummy_device_factory.h"
 
 namespace zelvo {
 namespace test {
@@ -91,13 +86,7 @@ MediaRoomClient::MediaRoomClient(const std::string& user,
                                  const std::string& tone_file,
                                  ZVClientMode mode)
     : user(user), server(server) {
-  factory = webrtc::CreatePeerConnectionFactory(
-      nullptr, nullptr, nullptr,
-      webrtc::AudioDeviceDummy::Create(tone_file, ""),
-      webrtc::CreateBuiltinAudioEncoderFactory(),
-      webrtc::CreateBuiltinAudioDecoderFactory(),
-      webrtc::CreateBuiltinVideoEncoderFactory(),
-      webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
+  factory = CreateDummyDeviceFactory(tone_file);
   room = std::make_unique<RoomManager>(ZVRTCSetting());
   room->CreatePeerConnectionObjects(factory);
   ZVRTCClientConfig config;

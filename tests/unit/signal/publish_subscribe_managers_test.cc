@@ -12,7 +12,8 @@
 #include "rtc_base/task_queue.h"
 #include "src/common/signal_callback.h"
 #include "src/common/user_track_record_callback.h"
-#include "src/room/zv_remote_track_impl.h"
+#include "src/room/zv_remote_audio_track_impl.h"
+#include "src/room/zv_remote_video_track_impl.h"
 #include "src/signal/signal_publish_manager.h"
 #include "src/signal/signal_subscribe_manager.h"
 #include "tests/unit/room/fake_signal_session.h"
@@ -319,19 +320,24 @@ class SubscribeManagerTest : public ::testing::Test {
   }
   std::shared_ptr<ZVTrackInternal> Remote(const std::string& id,
                                           const std::string& kind) {
-    auto track = std::make_shared<ZVTrackInternal>();
+    std::shared_ptr<ZVTrackInternal> track;
+    if (kind == "video") {
+      auto video = std::make_shared<ZVRemoteVideoTrackInternal>(nullptr);
+      records_.AddRemoteVideoTrack(
+          id, std::make_shared<ZVRemoteVideoTrackImpl>(video));
+      track = video;
+    } else {
+      auto audio = std::make_shared<ZVRemoteAudioTrackInternal>(nullptr);
+      records_.AddRemoteAudioTrack(
+          id, std::make_shared<ZVRemoteAudioTrackImpl>(audio));
+      track = audio;
+    }
     ZVTrackInfo* info = track->GetTrackInfo();
     info->track_id = id;
     info->user_id = "u1";
     info->kind = kind;
     info->state = 3;
     records_.AddTrackRecord(kRemoteRecords, id, track);
-    if (kind == "video")
-      records_.AddRemoteVideoTrack(
-          id, std::make_shared<ZVRemoteVideoTrackImpl>(track));
-    else
-      records_.AddRemoteAudioTrack(
-          id, std::make_shared<ZVRemoteAudioTrackImpl>(track));
     return track;
   }
 

@@ -1,0 +1,28 @@
+#include "src/room/zv_local_track_internal.h"
+
+#include "api/media_stream_interface.h"
+#include "src/room/room_manager.h"
+#include "src/room/track_api_report.h"
+
+namespace zelvo {
+
+ZVLocalTrackInternal::ZVLocalTrackInternal(RoomManager* room_manager)
+    : ZVTrackInternal(room_manager) {}
+
+ZVLocalTrackInternal::~ZVLocalTrackInternal() = default;
+
+void ZVLocalTrackInternal::SetMuted(bool muted) {
+  ZVTrackInfo* info = GetTrackInfo();
+  if (info->kind == "video" && info->video_track)
+    info->video_track->set_enabled(!muted);
+  else if (info->kind == "audio" && info->audio_track)
+    info->audio_track->set_enabled(!muted);
+  info->muted = muted;
+  if (RoomManager* room = room_manager())
+    room->SendMuteSignal(info->track_id, muted);
+  Json::Value params = LocalTrackParams(this);
+  params["muted"] = muted;
+  ReportTrackApi("zelvo::ZVLocalTrackInternal::SetMuted", params);
+}
+
+}  // namespace zelvo
