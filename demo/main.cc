@@ -7,8 +7,6 @@
 // The application server that issues room tokens is ZVRTC_DEMO_APP_SERVER
 // (host[:port]; default the room service of ZVRTC_ROOM_SERVICE, else the
 // local room server).
-#include <X11/Xlib.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +21,7 @@
 #include "demo/core/media_files.h"
 #include "demo/core/render_layout.h"
 #include "demo/ui/main_dialog.h"
+#include "demo/x11_display.h"
 #include "demo/zvrtc_sdk.h"
 
 namespace {
@@ -58,22 +57,14 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   return value && *value ? std::string(value) : fallback;
 }
 
-// Qt would abort without a display; say so in one line instead.
-bool HaveDisplay() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display)
-    return false;
-  XCloseDisplay(display);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Arguments arguments;
   if (!ParseArguments(argc, argv, &arguments))
     return 2;
-  if (!HaveDisplay()) {
+  // Qt would abort without a display; say so in one line instead.
+  if (!zvdemo::CanOpenX11Display()) {
     std::fprintf(stderr,
                  "ZVRTCStreamingDemo: no X display to open (DISPLAY=%s); "
                  "run it in a graphical session or under Xvfb\n",
