@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 30
 CTEST_FLAGS ?= --output-on-failure --no-tests=error -j $(JOBS)
 
-.PHONY: all deps build test test-asan test-fuzz test-tsan clean
+.PHONY: all deps build demo test test-asan test-fuzz test-tsan clean
 
 all: build
 
@@ -17,6 +17,11 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The local room server, a second client publishing a clip and a tone, and
+# the dialog demo joined to their room; closing the demo stops the others.
+demo: build
+	@scripts/run-demo $(BUILD_DIR)
 
 # Builds and runs every test; then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for FUZZ_SECONDS under
