@@ -50,6 +50,9 @@ class MainDialogTest : public ::testing::Test {
     if (!xvfb_->running())
       return;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Qt's own OpenGL and session bus are of no use here.
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     static int argc = 1;
     static char name[] = "main_dialog_guitests";
     static char* argv[] = {name, nullptr};

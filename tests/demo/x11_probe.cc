@@ -27,6 +27,22 @@ X11Probe::~X11Probe() {
 }
 
 std::string X11Probe::Title(unsigned long window) {
+  // _NET_WM_NAME holds the UTF-8 title; WM_NAME only Latin-1.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* utf8 = nullptr;
+  const Atom net_wm_name = XInternAtom(display_, "_NET_WM_NAME", False);
+  if (XGetWindowProperty(display_, window, net_wm_name, 0, 1024, False,
+                         XInternAtom(display_, "UTF8_STRING", False), &type,
+                         &format, &count, &left, &utf8) == Success &&
+      utf8 && format == 8) {
+    const std::string title(reinterpret_cast<char*>(utf8), count);
+    XFree(utf8);
+    return title;
+  }
+  if (utf8)
+    XFree(utf8);
   char* name = nullptr;
   std::string title;
   if (XFetchName(display_, window, &name) && name)
