@@ -122,12 +122,13 @@ TEST_F(LocalPreviewTest, EachModePreviewsThroughItsRendererOrNone) {
 
   // Another mode replaces it.
   track_->Play(Setting(first.id(), 0));
-  PinGlDrivers();
   ASSERT_TRUE(info_->renderer);
   EXPECT_NE(cpu, info_->renderer.get());
   EXPECT_EQ(static_cast<VideoFrameCallback*>(info_->renderer.get()),
             capturer->preview_renderer());
   EXPECT_TRUE(Shows(first, kBlue));
+  // Once the GL renderer has drawn, its driver is loaded.
+  PinGlDrivers();
 
   // An unknown mode keeps the renderer and hands it the setting.
   RenderInterface* gpu = info_->renderer.get();
@@ -155,6 +156,9 @@ TEST_F(LocalPreviewTest, EachModePreviewsThroughItsRendererOrNone) {
 
 TEST_F(LocalPreviewTest, ReplacingThePreviewWhileFramesFlowIsSafe) {
   TestWindow window(0, 0, kWidth, kHeight, kGrey);
+  track_->Play(Setting(window.id(), 0));
+  ASSERT_TRUE(Shows(window, kRed));
+  PinGlDrivers();
   std::atomic<bool> stop{false};
   std::thread application([&] {
     const std::vector<uint8_t> frame = SolidFrame(kRed);
@@ -163,13 +167,15 @@ TEST_F(LocalPreviewTest, ReplacingThePreviewWhileFramesFlowIsSafe) {
       std::this_thread::yield();
     }
   });
+  // Between the CPU renderer and none: the preview is made, replaced and
+  // taken away while the capturer delivers.
   for (int i = 0; i < 20; ++i)
-    track_->Play(Setting(window.id(), i % 3));
-  PinGlDrivers();
+    track_->Play(Setting(window.id(), i % 2 == 0 ? 1 : 2));
+  track_->Play(Setting(window.id(), 1));
   stop = true;
   application.join();
-  // The last call was mode 1.
   EXPECT_TRUE(info_->renderer);
+  EXPECT_TRUE(Shows(window, kGreen));
 }
 
 TEST(LocalPreviewWithoutRoomTest, NoRoomManagerMakesNoRenderer) {
