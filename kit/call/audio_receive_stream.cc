@@ -33,6 +33,8 @@ AudioReceiveStream::AudioReceiveStream(
     std::unique_ptr<AudioReceivePlayout> playout)
     : config_(config), playout_(std::move(playout)) {
   playout_->SetSink(config_.sink);
+  if (config_.playout_gain)
+    playout_->SetGainSource(config_.playout_gain);
   if (config_.mixer)
     config_.mixer->AddSource(playout_.get());
 }

@@ -42,6 +42,9 @@ class AudioReceiveStream : public RtpPacketSinkInterface {
     rtc::scoped_refptr<AudioMixer> mixer;
     AudioTrackSinkInterface* sink = nullptr;
     DecryptorGetter decryptor;
+    // The playout gain, read for every block (the remote track's volume);
+    // null: the gain of SetGain.
+    std::function<double()> playout_gain;
   };
 
   struct Stats {

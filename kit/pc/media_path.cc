@@ -539,7 +539,11 @@ std::unique_ptr<AudioReceiveStream> MediaPath::MakeAudioReceiveStream(
   if (dependencies_.audio_state)
     config.mixer = dependencies_.audio_state->mixer_ref();
   auto* track = static_cast<AudioTrackInterface*>(receiver->track().get());
-  config.sink = static_cast<RemoteAudioSource*>(track->GetSource());
+  rtc::scoped_refptr<RemoteAudioSource> source(
+      static_cast<RemoteAudioSource*>(track->GetSource()));
+  config.sink = source.get();
+  // The track's SetVolume is the stream's playout gain.
+  config.playout_gain = [source] { return source->volume(); };
   config.decryptor = [receiver] { return receiver->GetFrameDecryptor(); };
   return AudioReceiveStream::Create(config);
 }

@@ -27,10 +27,21 @@ void AudioReceivePlayout::SetSink(AudioTrackSinkInterface* sink) {
   sink_ = sink;
 }
 
+namespace {
+
+// NaN counts as silence.
+double ClampGain(double gain) {
+  return gain >= 0.0 ? std::min(gain, 10.0) : 0.0;
+}
+
+}  // namespace
+
 void AudioReceivePlayout::SetGain(double gain) {
-  if (!(gain >= 0.0))
-    gain = 0.0;
-  gain_ = std::min(gain, 10.0);
+  gain_ = ClampGain(gain);
+}
+
+void AudioReceivePlayout::SetGainSource(std::function<double()> gain_source) {
+  gain_source_ = std::move(gain_source);
 }
 
 void AudioReceivePlayout::SetPlaying(bool playing) {
@@ -66,7 +77,7 @@ AudioMixer::Source::AudioFrameInfo AudioReceivePlayout::GetAudioFrameWithInfo(
   }
   if (muted || !playing_)
     return AudioFrameInfo::kMuted;
-  const double gain = gain_;
+  const double gain = gain_source_ ? ClampGain(gain_source_()) : gain_.load();
   if (gain != 1.0) {
     for (size_t i = 0; i < count; ++i) {
       const double scaled = samples[i] * gain;

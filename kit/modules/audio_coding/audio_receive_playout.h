@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "api/array_view.h"
@@ -35,6 +36,9 @@ class AudioReceivePlayout : public AudioMixer::Source {
   void SetSink(AudioTrackSinkInterface* sink);
   // Playout gain, 0..10.
   void SetGain(double gain);
+  // Where the gain comes from instead, read for every block (the remote
+  // track's volume); set before the stream joins the mix.
+  void SetGainSource(std::function<double()> gain_source);
   void SetPlaying(bool playing);
 
   // Level of the last block, 0..32767.
@@ -53,6 +57,7 @@ class AudioReceivePlayout : public AudioMixer::Source {
   rtc::CriticalSection sink_crit_;
   AudioTrackSinkInterface* sink_ = nullptr;
   std::atomic<double> gain_{1.0};
+  std::function<double()> gain_source_;
   std::atomic<bool> playing_{true};
   std::atomic<int> audio_level_{0};
 };

@@ -3,10 +3,14 @@
 // PulseAudio server) publishes them, another subscribes and reads its remote
 // track objects; then the application's ways of ending a track: destroyed
 // while published, and kept across the end of its engine.
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -191,10 +195,14 @@ struct Client {
   // `platform`: the library's own engine start-up (PulseAudio, the audio
   // data process that takes pushed PCM); else a kit factory on a silent
   // device.
-  Client(const std::string& user, bool platform) : user(user) {
+  // `playout_file` gets what the silent device plays out.
+  Client(const std::string& user,
+         bool platform,
+         const std::string& playout_file = "")
+      : user(user) {
     factory = platform
                   ? CreatePeerConnectionFactoryInternal(ZVRTCSetting(), nullptr)
-                  : CreateDummyDeviceFactory();
+                  : CreateDummyDeviceFactory("", playout_file);
     room = std::make_unique<RoomManager>(ZVRTCSetting());
     room->CreatePeerConnectionObjects(factory);
     room->SetClientEventListener(&listener);
@@ -234,6 +242,22 @@ struct Client {
   std::unique_ptr<RoomManager> room;
 };
 
+// The RMS of the last `bytes` that the device played into `file` (16-bit
+// samples), or -1 while the file holds fewer.
+double PlayedLevel(const std::string& file, size_t bytes) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  if (!in || size < static_cast<std::streamoff>(bytes))
+    return -1;
+  std::vector<int16_t> samples(bytes / 2);
+  in.seekg(size - static_cast<std::streamoff>(bytes));
+  in.read(reinterpret_cast<char*>(samples.data()), bytes);
+  double sum = 0;
+  for (int16_t sample : samples)
+    sum += static_cast<double>(sample) * sample;
+  return std::sqrt(sum / samples.size());
+}
+
 ZVCustomVideoTrackConfig VideoConfig() {
   ZVCustomVideoTrackConfig config;
   config.encoder_config = {kWidth, kHeight, 25, 400};
@@ -256,9 +280,12 @@ TEST(CustomTracksRoadTest,
   LoudBlocks pcm;
   MuteChanges mutes;
   PublishResults video_result, audio_result;
+  const std::string playout = ::testing::TempDir() + "custom_road_playout_" +
+                              std::to_string(getpid()) + ".pcm";
   Client alice("alice", true);
-  Client bob("bob", false);
+  Client bob("bob", false, playout);
   alice.Join("custom-road");
+  bob.room->SetAutoSubscribe(false);
   bob.Join("custom-road");
 
   std::unique_ptr<ZVCustomVideoTrackImpl> video(
@@ -285,9 +312,14 @@ TEST(CustomTracksRoadTest,
   EXPECT_EQ("screen-like", remote_video->GetTag());
   EXPECT_TRUE(remote_video->IsVideo());
   EXPECT_TRUE(remote_audio->IsAudio());
+  // The listeners wait in the records until the subscription makes the
+  // sinks.
+  EXPECT_FALSE(remote_video->IsSubscribed());
   remote_video->SetVideoFrameListener(&frames);
   remote_audio->SetAudioFrameListener(&pcm);
   remote_audio->SetTrackInfoChangedListener(&mutes);
+  bob.room->Subscribe({TrackInternalOf(remote_video).get(),
+                       TrackInternalOf(remote_audio).get()});
   EXPECT_TRUE(WaitUntil([&] { return remote_video->IsSubscribed(); }));
   EXPECT_TRUE(WaitUntil([&] { return frames.frames() >= 10; }));
   EXPECT_EQ("alice " + video_id + " 320x240 1", frames.last());
@@ -295,6 +327,16 @@ TEST(CustomTracksRoadTest,
       << "pushed blocks taken: " << pusher.audio_taken;
   EXPECT_EQ(0, pusher.audio_refused_after_taken);
   EXPECT_FALSE(remote_video->IsMultiProfileEnabled());
+
+  // The volume is the playout gain of the track: 0 silences what Bob's
+  // device plays, the frame listener still gets the PCM.
+  EXPECT_TRUE(WaitUntil([&] { return PlayedLevel(playout, 9600) > 500; }));
+  remote_audio->SetVolume(0.0);
+  const int loud_before = pcm.loud;
+  EXPECT_TRUE(WaitUntil([&] { return PlayedLevel(playout, 9600) == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return pcm.loud > loud_before + 10; }));
+  remote_audio->SetVolume(1.0);
+  EXPECT_TRUE(WaitUntil([&] { return PlayedLevel(playout, 9600) > 500; }));
 
   audio->SetMuted(true);
   EXPECT_TRUE(mutes.WaitFor(audio_id + " muted"));
@@ -330,6 +372,7 @@ TEST(CustomTracksRoadTest,
   EXPECT_EQ(0.0f, audio->GetVolumeLevel());
   audio->SetMuted(false);
   audio.reset();
+  std::remove(playout.c_str());
 }
 
 }  // namespace

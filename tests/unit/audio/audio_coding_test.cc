@@ -406,24 +406,29 @@ class RecordingSink : public AudioTrackSinkInterface {
   size_t frames = 0;
 };
 
-TEST(AudioMixerTest, MixesStreamsWithGainAndSinks) {
-  rtc::scoped_refptr<AudioMixerImpl> mixer = AudioMixerImpl::Create();
+// A stream of SSRC `ssrc` whose buffer holds 40 packets of a sine.
+std::unique_ptr<AudioReceivePlayout> SinePlayout(uint32_t ssrc) {
   std::unique_ptr<AudioEncoder> encoder =
       CreateBuiltinAudioEncoderFactory()->MakeAudioEncoder(kOpusPt,
                                                            OpusFormat({}));
-  const std::vector<EncodedPacket> packets = EncodeSine(encoder.get(), 40);
   AudioJitterBuffer::Config config;
   config.payload_type = kOpusPt;
-  AudioReceivePlayout a(
-      1, CreateBuiltinAudioDecoderFactory()->MakeAudioDecoder(OpusFormat({})),
+  auto playout = std::make_unique<AudioReceivePlayout>(
+      ssrc,
+      CreateBuiltinAudioDecoderFactory()->MakeAudioDecoder(OpusFormat({})),
       config);
-  AudioReceivePlayout b(
-      2, CreateBuiltinAudioDecoderFactory()->MakeAudioDecoder(OpusFormat({})),
-      config);
-  for (const EncodedPacket& packet : packets) {
-    a.InsertPacket(packet.timestamp, packet.payload_type, packet.payload);
-    b.InsertPacket(packet.timestamp, packet.payload_type, packet.payload);
-  }
+  for (const EncodedPacket& packet : EncodeSine(encoder.get(), 40))
+    playout->InsertPacket(packet.timestamp, packet.payload_type,
+                          packet.payload);
+  return playout;
+}
+
+TEST(AudioMixerTest, MixesStreamsWithGainAndSinks) {
+  rtc::scoped_refptr<AudioMixerImpl> mixer = AudioMixerImpl::Create();
+  std::unique_ptr<AudioReceivePlayout> a_stream = SinePlayout(1);
+  std::unique_ptr<AudioReceivePlayout> b_stream = SinePlayout(2);
+  AudioReceivePlayout& a = *a_stream;
+  AudioReceivePlayout& b = *b_stream;
   RecordingSink sink;
   a.SetSink(&sink);
   EXPECT_TRUE(mixer->AddSource(&a));
@@ -456,6 +461,35 @@ TEST(AudioMixerTest, MixesStreamsWithGainAndSinks) {
   EXPECT_GT(a.audio_level(), 1000);
   mixer->RemoveSource(&a);
   mixer->RemoveSource(&b);
+}
+
+// A stream whose gain comes from its track's volume follows each change of
+// it from the next block on, and NaN or a negative volume is silence.
+TEST(AudioMixerTest, AGainSourceIsReadForEveryBlock) {
+  rtc::scoped_refptr<AudioMixerImpl> mixer = AudioMixerImpl::Create();
+  std::unique_ptr<AudioReceivePlayout> stream = SinePlayout(1);
+  AudioReceivePlayout& playout = *stream;
+  double volume = 1.0;
+  playout.SetGainSource([&volume] { return volume; });
+  playout.SetGain(0.0);  // the source wins
+  mixer->AddSource(&playout);
+  std::vector<int16_t> out(960);
+  double loud = 0;
+  for (int block = 0; block < 30; ++block) {
+    if (block == 10)
+      volume = 0.0;
+    if (block == 20)
+      volume = std::nan("");
+    mixer->Mix(48000, 2, out.data());
+    const double level = Rms(out.data(), out.size());
+    if (block >= 5 && block < 10) {
+      loud += level;
+    } else if (block >= 10) {
+      EXPECT_EQ(0, level) << block;
+    }
+  }
+  EXPECT_GT(loud, 1000);
+  mixer->RemoveSource(&playout);
 }
 
 }  // namespace
