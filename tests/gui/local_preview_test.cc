@@ -178,6 +178,31 @@ TEST_F(LocalPreviewTest, ReplacingThePreviewWhileFramesFlowIsSafe) {
   EXPECT_TRUE(Shows(window, kGreen));
 }
 
+// A window that does not exist, and none at all, draw nothing and break
+// nothing; a real window afterwards shows the frames.
+TEST_F(LocalPreviewTest, AWindowThatIsNotThereIsSkipped) {
+  FrameRecorder listener;
+  track_->SetVideoFrameListener(&listener);
+  const std::vector<uint8_t> red = SolidFrame(kRed);
+  for (int mode : {1, 0}) {
+    for (Window window : {static_cast<Window>(0x7ffffff0), Window(0)}) {
+      SCOPED_TRACE(mode);
+      track_->Play(Setting(window, mode));
+      const size_t seen = listener.listener_frames().size();
+      ASSERT_EQ(0, Push(red));
+      // The preview draws after the listener: the next frame's arrival
+      // means this one was drawn.
+      ASSERT_EQ(0, Push(red));
+      EXPECT_TRUE(listener.WaitForListenerFrames(seen + 2));
+    }
+  }
+  PinGlDrivers();
+  TestWindow window(0, 0, kWidth, kHeight, kGrey);
+  track_->Play(Setting(window.id(), 1));
+  EXPECT_TRUE(Shows(window, kRed));
+  track_->SetVideoFrameListener(nullptr);
+}
+
 TEST(LocalPreviewWithoutRoomTest, NoRoomManagerMakesNoRenderer) {
   FrameRecorder source;
   auto internal = std::make_shared<ZVCustomVideoTrackInternal>(nullptr);

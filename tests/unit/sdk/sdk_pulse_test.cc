@@ -22,6 +22,7 @@
 #include "src/sdk/peer_connection_factory_owner.h"
 #include "src/sdk/platform_internal.h"
 #include "tests/fixtures/pulse_daemon.h"
+#include "tests/fixtures/tone_player.h"
 #include "zvrtc/zv_error_codes.h"
 
 namespace zelvo {
@@ -79,46 +80,6 @@ class SdkPulseTest : public ::testing::Test {
 };
 
 zvtest::PulseDaemon* SdkPulseTest::daemon_ = nullptr;
-
-// Plays a 1 kHz tone into the null sink for as long as it lives.
-class TonePlayer {
- public:
-  explicit TonePlayer(const char* sink)
-      : thread_([this, sink] { Run(sink); }) {}
-  ~TonePlayer() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  void Run(const char* sink) {
-    pa_sample_spec spec = {PA_SAMPLE_S16LE, 48000, 2};
-    // A short buffer, so that the null sink renders in small steps.
-    pa_buffer_attr attributes = {
-        static_cast<uint32_t>(-1), 1920 * 2, static_cast<uint32_t>(-1),
-        static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
-    int error = 0;
-    pa_simple* stream =
-        pa_simple_new(nullptr, "zv tone", PA_STREAM_PLAYBACK, sink, "tone",
-                      &spec, nullptr, &attributes, &error);
-    if (stream == nullptr)
-      return;
-    std::vector<int16_t> block(480 * 2);
-    int64_t n = 0;
-    while (!stop_) {
-      for (int i = 0; i < 480; ++i, ++n) {
-        const int16_t v = static_cast<int16_t>(
-            10000 * std::sin(2 * M_PI * 1000 * n / 48000.0));
-        block[2 * i] = v;
-        block[2 * i + 1] = v;
-      }
-      pa_simple_write(stream, block.data(), block.size() * 2, &error);
-    }
-    pa_simple_free(stream);
-  }
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 TEST_F(SdkPulseTest, WithoutAnEngineTheHooksAndTablesReportNoModule) {
   DestroyPeerConnectionFactoryInternal();
@@ -199,7 +160,7 @@ TEST_F(SdkPulseTest, AHardwareEncoderThatDoesNotOpenFallsBack) {
 }
 
 TEST_F(SdkPulseTest, DesktopAudioComesFromTheDefaultSinksMonitor) {
-  TonePlayer tone("zv_sink");
+  zvtest::TonePlayer tone("zv_sink");
   DesktopAudioDevice device;
   ASSERT_TRUE(device.Init(true, 48000, "Default"));
   int rate = 48000;
@@ -260,7 +221,7 @@ TEST_F(SdkPulseTest, DesktopReadsWholeBlocksOnly) {
 }
 
 TEST_F(SdkPulseTest, DesktopAudioIsMixedIntoTheMicrophone) {
-  TonePlayer tone("zv_sink");
+  zvtest::TonePlayer tone("zv_sink");
   AudioDataProcess process(nullptr, false);
   process.MixAudioWithSoundCard(true, 0.5f);
   process.MixAudioWithSoundCard(true, 0.5f);  // " already started."

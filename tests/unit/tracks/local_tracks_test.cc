@@ -3,6 +3,7 @@
 // what each operation does to the capturer, the kit track and the record,
 // what it reports, and how a track that lost its internal answers.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,6 +314,42 @@ TEST_F(CustomTracksTest, PushedFramesAreCheckedAndReachTheListener) {
                    "local_id", "8")
           .back()["valid_listener"]
           .asBool());
+}
+
+// Crop and scale values a frame cannot take leave the frames as pushed;
+// none of them stops the delivery.
+TEST_F(CustomTracksTest, CropAndScaleOutsideTheFrameChangeNothing) {
+  std::unique_ptr<ZVCustomVideoTrackImpl> track(
+      ZVCustomVideoTrackImpl::Create(room_.get(), "9", CustomVideoConfig()));
+  ASSERT_TRUE(track);
+  FrameRecorder listener;
+  track->SetVideoFrameListener(&listener);
+  const std::vector<uint8_t> frame = GreyI420(426, 240);
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+  } cases[] = {
+      {"negative corner", [&] { track->StartCrop(-8, -8, 100, 100); }},
+      {"beyond the frame", [&] { track->StartCrop(400, 200, 100, 100); }},
+      {"huge", [&] { track->StartCrop(0, 0, 1 << 30, 1 << 30); }},
+      {"empty scale",
+       [&] {
+         track->StopCrop();
+         track->StartScale(0, 0);
+       }},
+      {"negative scale", [&] { track->StartScale(-160, 120); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    const size_t seen = listener.listener_frames().size();
+    EXPECT_EQ(0, track->PushVideoFrame(frame.data(), frame.size(), 426, 240, 0,
+                                       1, 0, false));
+    ASSERT_TRUE(listener.WaitForListenerFrames(seen + 1));
+    EXPECT_EQ(426, listener.listener_frames().back().width);
+    EXPECT_EQ(240, listener.listener_frames().back().height);
+  }
+  track->SetVideoFrameListener(nullptr);
 }
 
 TEST_F(CustomTracksTest, MutingDisablesTheKitTrackButNotTheCapturer) {

@@ -1,8 +1,9 @@
-// The custom video and custom audio tracks on the whole road through the
-// local room server: one room manager on the platform's engine (a private
-// PulseAudio server) publishes them, another subscribes and reads its remote
-// track objects; then the application's ways of ending a track: destroyed
-// while published, and kept across the end of its engine.
+// Local tracks on the whole road through the local room server: one room
+// manager on the platform's engine (a private PulseAudio server) publishes
+// them, another subscribes and reads its remote track objects. The custom
+// video and audio tracks, then the application's ways of ending a track
+// (destroyed while published, kept across the end of its engine); the
+// microphone track with desktop audio mixed in.
 #include <unistd.h>
 
 #include <atomic>
@@ -22,12 +23,14 @@
 #include "src/room/room_manager.h"
 #include "src/room/zv_custom_audio_track_impl.h"
 #include "src/room/zv_custom_video_track_impl.h"
+#include "src/room/zv_microphone_audio_track_impl.h"
 #include "src/room/zv_remote_audio_track_impl.h"
 #include "src/room/zv_remote_video_track_impl.h"
 #include "src/sdk/peer_connection_factory_owner.h"
 #include "tests/fixtures/dummy_device_factory.h"
 #include "tests/fixtures/local_room_server.h"
 #include "tests/fixtures/pulse_daemon.h"
+#include "tests/fixtures/tone_player.h"
 #include "tests/integration/room/media_room_client.h"
 #include "tests/unit/room/recording_client_listener.h"
 #include "zvrtc/zv_error_codes.h"
@@ -98,14 +101,19 @@ class LoudBlocks : public ZVAudioFrameListener {
                     int,
                     int) override {
     const int16_t* samples = static_cast<const int16_t*>(pcm);
+    ++blocks;
     for (int i = 0; i < size_bytes / 2; ++i) {
       if (std::abs(samples[i]) > 1000) {
         ++loud;
+        quiet_run = 0;
         return;
       }
     }
+    ++quiet_run;
   }
+  std::atomic<int> blocks{0};
   std::atomic<int> loud{0};
+  std::atomic<int> quiet_run{0};  // quiet blocks since the last loud one
 };
 
 class MuteChanges : public ZVTrackInfoChangedListener {
@@ -373,6 +381,52 @@ TEST(CustomTracksRoadTest,
   audio->SetMuted(false);
   audio.reset();
   std::remove(playout.c_str());
+}
+
+TEST(MicrophoneRoadTest, TheMicrophoneMixesDesktopAudioIntoWhatItSends) {
+  ASSERT_TRUE(RoadEnvironment::instance->pulse->running());
+  LoudBlocks captured;
+  LoudBlocks heard;
+  PublishResults result;
+  Client alice("alice", true);
+  Client bob("bob", false);
+  alice.Join("microphone-road");
+  bob.Join("microphone-road");
+  ZVMicrophoneAudioTrackConfig config;
+  config.audio_quality = {48000, 1, 16, 32};
+  config.tag = "mic";
+  std::unique_ptr<ZVMicrophoneAudioTrackImpl> microphone(
+      ZVMicrophoneAudioTrackImpl::Create(alice.room.get(), "1", config));
+  ASSERT_TRUE(microphone);
+  EXPECT_EQ(kSourceTypeMicrophone, microphone->GetSourceType());
+  EXPECT_TRUE(microphone->internal()->GetTrackInfo()->master);
+  alice.room->Publish({TrackInternalOf(microphone.get()).get()}, &result);
+  EXPECT_EQ(std::vector<std::string>{"published"}, result.Wait(1));
+  ZVRemoteAudioTrack* remote = bob.WaitRemoteAudio();
+  ASSERT_TRUE(remote);
+  remote->SetAudioFrameListener(&heard);
+
+  // The null source records silence; the listener gets every block.
+  microphone->SetAudioFrameListener(&captured);
+  EXPECT_TRUE(WaitUntil([&] { return captured.quiet_run >= 20; }));
+  EXPECT_EQ(0, captured.loud);
+
+  // Desktop audio: what plays on the default sink goes into the sent audio.
+  zvtest::TonePlayer tone("zv_sink");
+  microphone->MixAudioWithSoundCard(true, 1.0f);
+  EXPECT_TRUE(WaitUntil([&] { return captured.loud >= 20; }));
+  EXPECT_TRUE(WaitUntil([&] { return heard.loud >= 20; }));
+  EXPECT_GT(microphone->GetVolumeLevel(), 0.0f);
+  // The capture volume scales it; 0 is silence.
+  microphone->SetVolume(0.0);
+  EXPECT_TRUE(WaitUntil([&] { return captured.quiet_run >= 20; }));
+  microphone->SetVolume(1.0);
+  EXPECT_TRUE(WaitUntil([&] { return captured.quiet_run == 0; }));
+  microphone->MixAudioWithSoundCard(false, 1.0f);
+  EXPECT_TRUE(WaitUntil([&] { return captured.quiet_run >= 20; }));
+
+  microphone->SetAudioFrameListener(nullptr);
+  microphone.reset();
 }
 
 }  // namespace
