@@ -6,12 +6,11 @@
 #include <QTimer>
 
 #include "demo/core/demo_window_host.h"
+#include "demo/ui/stats_dialog.h"
 
 class QWidget;
 
 namespace zvdemo {
-
-class StatsDialog;
 
 // Shows the statistics window beside the main window while its check box
 // is ticked and writes the client's statistics into it once a second. The

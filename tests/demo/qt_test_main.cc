@@ -15,6 +15,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // No session bus: Qt's accessibility and theme look-ups would keep
+  // D-Bus connections (and their memory) for the life of the process.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  // The widgets draw without OpenGL; Mesa's driver, once loaded, keeps
+  // memory until the process ends.
+  setenv("QT_XCB_GL_INTEGRATION", "none", 1);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
