@@ -1,8 +1,8 @@
 #include "demo/core/direct_streaming_controller.h"
 
-#include <utility>
+#include <strings.h>
 
-#include "demo/core/caption_text.h"
+#include <utility>
 
 namespace zvdemo {
 
@@ -16,7 +16,7 @@ std::string DirectStreamingController::OnClick(const std::string& caption) {
   config.video_track = host_->camera_track();
   config.stream_id = kStreamId;
   config.publish_url = publish_url_;
-  const bool start = CaptionEquals(caption, kStartCaption);
+  const bool start = strcasecmp(caption.c_str(), kStartCaption) == 0;
   if (zelvo::ZVRTCClient* client = host_->client()) {
     if (start)
       client->StartLiveStreaming(config);

@@ -1,11 +1,12 @@
 #include "demo/core/video_effect_controller.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <memory>
 #include <random>
 #include <utility>
 
-#include "demo/core/caption_text.h"
 #include "demo/core/decimal_text.h"
 
 namespace zvdemo {
@@ -109,7 +110,7 @@ void VideoEffectController::OnCameraMirrorCheck(bool checked) {
 }
 
 std::string VideoEffectController::OnSeiButton(const std::string& caption) {
-  const bool start = CaptionEquals(caption, kSeiStartCaption);
+  const bool start = strcasecmp(caption.c_str(), kSeiStartCaption) == 0;
   const int repeat_count = start ? kSeiEveryFrame : kSeiStop;
   zelvo::ZVLocalVideoTrack* const tracks[] = {host_->camera_track(),
                                               host_->screen_track(),

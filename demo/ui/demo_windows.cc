@@ -9,6 +9,7 @@
 
 #include "demo/core/direct_streaming_controller.h"
 #include "demo/core/live_streaming_settings.h"
+#include "demo/core/main_view.h"
 #include "demo/core/merge_controller.h"
 #include "demo/core/merge_streaming_config.h"
 #include "demo/core/video_effect_controller.h"
@@ -18,34 +19,6 @@
 
 namespace zvdemo {
 namespace {
-
-// Control ids of the main dialog.
-enum MainControl {
-  kChatButton = 1005,
-  kSeiButton = 1006,
-  kLocalRotation = 1027,
-  kMergeCheck = 1028,
-  kRemoteRotation = 1030,
-  kMergeStretchCheck = 1032,
-  kCropCheck = 1034,
-  kLocalMirror = 1037,
-  kLocalFill = 1042,
-  kRemoteFill = 1043,
-  kRemoteMirror = 1044,
-  kPictureCheck = 1048,
-  kMergeSettingsButton = 1049,
-  kDirectStreamingButton = 1051,
-  kScaleCheck = 1052,
-  kCropX = 1053,
-  kCropWidth = 1054,
-  kCropHeight = 1055,
-  kCropY = 1056,
-  kScaleWidth = 1057,
-  kScaleHeight = 1058,
-  kCameraMirror = 1060,
-  kCropSource = 1061,
-  kStatsCheck = 1062,
-};
 
 // A selection change by the user, as the drop-downs report it.
 template <typename Handler>
@@ -63,6 +36,13 @@ void OnClick(QAbstractButton* button, QObject* context, Handler handler) {
 }
 
 }  // namespace
+
+DemoWindows::DemoWindows(std::unique_ptr<DemoWindowHost> host,
+                         QWidget* main_dialog,
+                         ControlLookup controls)
+    : DemoWindows(host.get(), main_dialog, std::move(controls)) {
+  owned_host_ = std::move(host);
+}
 
 DemoWindows::DemoWindows(DemoWindowHost* host,
                          QWidget* main_dialog,
@@ -104,10 +84,9 @@ void DemoWindows::OnShutdown() {
     chat_->close();
 }
 
-void DemoWindows::OnChatMessage(const std::string& sender,
-                                const std::string& content) {
+void DemoWindows::OnChatMessage(const zelvo::ZVCustomMessage& message) {
   if (chat_)
-    chat_->AppendMessage(sender, content);
+    chat_->AppendMessage(message.user_id, message.content);
 }
 
 template <typename T>
@@ -116,16 +95,16 @@ T* DemoWindows::Control(int control_id) const {
 }
 
 void DemoWindows::ConnectMergeControls() {
-  OnClick(Control<QAbstractButton>(kMergeCheck), this,
+  OnClick(Control<QAbstractButton>(kCheckMerge), this,
           [this](bool checked) { merge_->OnMergeCheck(checked); });
-  if (auto* stretch = Control<QAbstractButton>(kMergeStretchCheck)) {
+  if (auto* stretch = Control<QAbstractButton>(kCheckMergeStretch)) {
     merge_->SetStretchEntries(stretch->isChecked());
     connect(stretch, &QAbstractButton::toggled, this,
             [this](bool checked) { merge_->SetStretchEntries(checked); });
   }
-  OnClick(Control<QAbstractButton>(kMergeSettingsButton), this,
+  OnClick(Control<QAbstractButton>(kButtonMergeSettings), this,
           [this] { OpenMergeDialog(); });
-  auto* direct = Control<QAbstractButton>(kDirectStreamingButton);
+  auto* direct = Control<QAbstractButton>(kButtonDirectStreaming);
   OnClick(direct, this, [this, direct] {
     direct->setText(
         QString::fromStdString(direct_->OnClick(direct->text().toStdString())));
@@ -133,11 +112,11 @@ void DemoWindows::ConnectMergeControls() {
 }
 
 void DemoWindows::ConnectChatAndStats() {
-  OnClick(Control<QAbstractButton>(kChatButton), this, [this] {
+  OnClick(Control<QAbstractButton>(kButtonChat), this, [this] {
     if (chat_)
       chat_->Open();
   });
-  auto* stats_check = Control<QAbstractButton>(kStatsCheck);
+  auto* stats_check = Control<QAbstractButton>(kCheckStats);
   OnClick(stats_check, this,
           [this](bool checked) { stats_->OnStatsCheck(checked); });
   connect(stats_.get(), &StatsWindowController::ClosedByUser, this,
@@ -148,26 +127,26 @@ void DemoWindows::ConnectChatAndStats() {
 }
 
 void DemoWindows::ConnectRenderControls() {
-  OnSelect(Control<QComboBox>(kLocalRotation), this,
+  OnSelect(Control<QComboBox>(kComboLocalRotation), this,
            [this](int index) { effects_->OnLocalRotationSelect(index); });
-  OnSelect(Control<QComboBox>(kLocalFill), this,
+  OnSelect(Control<QComboBox>(kComboLocalFill), this,
            [this](int index) { effects_->OnLocalFillSelect(index); });
-  OnClick(Control<QAbstractButton>(kLocalMirror), this,
+  OnClick(Control<QAbstractButton>(kCheckLocalMirror), this,
           [this](bool checked) { effects_->OnLocalMirrorCheck(checked); });
-  OnSelect(Control<QComboBox>(kRemoteRotation), this,
+  OnSelect(Control<QComboBox>(kComboRemoteRotation), this,
            [this](int index) { effects_->OnRemoteRotationSelect(index); });
-  OnSelect(Control<QComboBox>(kRemoteFill), this,
+  OnSelect(Control<QComboBox>(kComboRemoteFill), this,
            [this](int index) { effects_->OnRemoteFillSelect(index); });
-  OnClick(Control<QAbstractButton>(kRemoteMirror), this,
+  OnClick(Control<QAbstractButton>(kCheckRemoteMirror), this,
           [this](bool checked) { effects_->OnRemoteMirrorCheck(checked); });
 }
 
 void DemoWindows::ConnectEffectControls() {
-  OnClick(Control<QAbstractButton>(kPictureCheck), this,
+  OnClick(Control<QAbstractButton>(kCheckPicture), this,
           [this](bool checked) { effects_->OnPictureCheck(checked); });
-  OnClick(Control<QAbstractButton>(kCameraMirror), this,
+  OnClick(Control<QAbstractButton>(kCheckCameraMirror), this,
           [this](bool checked) { effects_->OnCameraMirrorCheck(checked); });
-  auto* sei = Control<QAbstractButton>(kSeiButton);
+  auto* sei = Control<QAbstractButton>(kButtonSei);
   OnClick(sei, this, [this, sei] {
     sei->setText(QString::fromStdString(
         effects_->OnSeiButton(sei->text().toStdString())));
@@ -177,18 +156,19 @@ void DemoWindows::ConnectEffectControls() {
     return edit ? edit->text().toStdString() : std::string();
   };
   auto source = [this] {
-    auto* box = Control<QComboBox>(kCropSource);
+    auto* box = Control<QComboBox>(kComboCropSource);
     return box ? box->currentIndex() : -1;
   };
-  OnClick(Control<QAbstractButton>(kCropCheck), this,
+  OnClick(Control<QAbstractButton>(kCheckCrop), this,
           [this, text, source](bool checked) {
-            effects_->OnCropCheck(checked, source(), text(kCropX), text(kCropY),
-                                  text(kCropWidth), text(kCropHeight));
+            effects_->OnCropCheck(checked, source(), text(kEditCropX),
+                                  text(kEditCropY), text(kEditCropWidth),
+                                  text(kEditCropHeight));
           });
-  OnClick(Control<QAbstractButton>(kScaleCheck), this,
+  OnClick(Control<QAbstractButton>(kCheckScale), this,
           [this, text, source](bool checked) {
-            effects_->OnScaleCheck(checked, source(), text(kScaleWidth),
-                                   text(kScaleHeight));
+            effects_->OnScaleCheck(checked, source(), text(kEditScaleWidth),
+                                   text(kEditScaleHeight));
           });
 }
 

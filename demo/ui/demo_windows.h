@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "demo/core/demo_extension.h"
 #include "demo/core/demo_window_host.h"
+#include "demo/ui/merge_dialog.h"
+#include "demo/ui/message_dialog.h"
 
 class QWidget;
 
@@ -15,8 +18,6 @@ namespace zvdemo {
 
 class DirectStreamingController;
 class MergeController;
-class MergeDialog;
-class MessageDialog;
 class StatsWindowController;
 class VideoEffectController;
 
@@ -24,7 +25,7 @@ class VideoEffectController;
 // and render controls, wired to their controllers and windows. Built once
 // the main dialog's controls exist; finds them by control id. Lives on the
 // UI thread, inside the main dialog's lifetime.
-class DemoWindows : public QObject {
+class DemoWindows : public QObject, public DemoExtension {
   Q_OBJECT
 
  public:
@@ -34,15 +35,19 @@ class DemoWindows : public QObject {
   DemoWindows(DemoWindowHost* host,
               QWidget* main_dialog,
               ControlLookup controls);
+  // The same, owning the host.
+  DemoWindows(std::unique_ptr<DemoWindowHost> host,
+              QWidget* main_dialog,
+              ControlLookup controls);
   ~DemoWindows() override;
 
-  // Room events of the main dialog.
-  void OnBeforeLeave();
-  void OnAfterLeave();
-  void OnShutdown();
-  // A custom message of another member: shown in the chat window when it is
-  // open, never read as a command.
-  void OnChatMessage(const std::string& sender, const std::string& content);
+  // DemoExtension. Leaving closes the statistics window and forgets the
+  // merged stream's remote entries; a custom message of another member is
+  // shown in the chat window while it is open, never read as a command.
+  void OnBeforeLeave() override;
+  void OnAfterLeave() override;
+  void OnShutdown() override;
+  void OnChatMessage(const zelvo::ZVCustomMessage& message) override;
 
   MessageDialog* chat_window() const { return chat_; }
   MergeDialog* merge_dialog() const { return merge_dialog_; }
@@ -58,6 +63,7 @@ class DemoWindows : public QObject {
   void ConnectEffectControls();
   void OpenMergeDialog();
 
+  std::unique_ptr<DemoWindowHost> owned_host_;
   DemoWindowHost* const host_;
   QWidget* const main_dialog_;
   const ControlLookup controls_;

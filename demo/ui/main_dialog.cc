@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "demo/core/controller_window_host.h"
+#include "demo/ui/demo_windows.h"
 #include "demo/ui/video_surface.h"
 
 namespace zvdemo {
@@ -355,6 +357,11 @@ void MainDialog::InstallWindowControls() {
   // The feature windows (merge streaming, chat, statistics, video effects)
   // connect their controls of this dialog here and join the room's life
   // through controller_->AddExtension.
+  auto windows = std::make_unique<DemoWindows>(
+      std::make_unique<ControllerWindowHost>(controller_.get()), this,
+      [this](int id) { return controls_.value(id); });
+  controller_->AddExtension(windows.get());
+  extensions_.push_back(std::move(windows));
 }
 
 VideoSurface* MainDialog::RenderWindow(const std::string& track_id) const {

@@ -1,9 +1,7 @@
-// The fixed texts of the demo's windows: chat lines, the version line and
-// toggle captions.
+// The fixed texts of the demo's windows: chat lines and the version line.
 #include <ctime>
 #include <string>
 
-#include "demo/core/caption_text.h"
 #include "demo/core/chat_line.h"
 #include "demo/core/version_line.h"
 #include "gtest/gtest.h"
@@ -63,13 +61,6 @@ TEST(VersionLineTest, FormatsTheProductVersionAndBuildTime) {
   const std::string long_date(200, 'x');
   EXPECT_EQ(zvdemo::BuildVersionString({5, 0, 0, 0}, long_date, "").size(),
             127u);
-}
-
-TEST(CaptionTextTest, ComparesLettersWithoutCase) {
-  EXPECT_TRUE(zvdemo::CaptionEquals("开启SEI", "开启SEI"));
-  EXPECT_TRUE(zvdemo::CaptionEquals("开启sei", "开启SEI"));
-  EXPECT_FALSE(zvdemo::CaptionEquals("关闭SEI", "开启SEI"));
-  EXPECT_FALSE(zvdemo::CaptionEquals("开启SEI ", "开启SEI"));
 }
 
 }  // namespace

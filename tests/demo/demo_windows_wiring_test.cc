@@ -75,6 +75,14 @@ class FakeMainDialog : public QWidget {
   std::map<int, QWidget*> controls_;
 };
 
+zelvo::ZVCustomMessage Message(const std::string& sender,
+                               const std::string& content) {
+  zelvo::ZVCustomMessage message;
+  message.user_id = sender;
+  message.content = content;
+  return message;
+}
+
 // A user's click: the signal a real click emits, with the new state.
 void Click(QAbstractButton* button) {
   button->click();
@@ -168,7 +176,7 @@ TEST_F(DemoWindowsTest, DirectStreamingButtonTogglesItsCaptionAndStream) {
 }
 
 TEST_F(DemoWindowsTest, ChatWindowSendsAndShowsWithoutActingOnText) {
-  windows_->OnChatMessage("bob", "lost before the window opens");
+  windows_->OnChatMessage(Message("bob", "lost before the window opens"));
   Click(main_.Get<QPushButton>(1005));
   zvdemo::MessageDialog* chat = windows_->chat_window();
   ASSERT_TRUE(chat && chat->isVisible());
@@ -177,7 +185,7 @@ TEST_F(DemoWindowsTest, ChatWindowSendsAndShowsWithoutActingOnText) {
   EXPECT_EQ(host_.sent_chat, std::vector<std::string>{"hello"});
 
   EXPECT_CALL(client_, Leave()).Times(0);
-  windows_->OnChatMessage("bob", "kickout");
+  windows_->OnChatMessage(Message("bob", "kickout"));
   const QStringList lines = chat->log()->toPlainText().split('\n');
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].endsWith("[alice] hello"));
