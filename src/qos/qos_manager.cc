@@ -48,10 +48,15 @@ QosManager& QosManager::GetInstance() {
   // report. Exit only shuts it down, which keeps later items in the file.
   static QosManager* instance = [] {
     auto* manager = new QosManager(DefaultConfig());
-    std::atexit([] { GetInstance().Shutdown(); });
+    manager->process_instance_ = true;
+    std::atexit(&ShutdownAtExit);
     return manager;
   }();
   return *instance;
+}
+
+void QosManager::ShutdownAtExit() {
+  GetInstance().Shutdown();
 }
 
 QosManager::Config QosManager::DefaultConfig() {
@@ -349,6 +354,14 @@ bool QosManager::DoReport() {
     text = upload_queue_.front().text;
   }
   QosUploadResult result = uploader_.Post(text);
+  // The HTTPS client makes function-local statics on its first request,
+  // which exit destroys before the handlers registered earlier run. Once
+  // more after them, the handler stops this thread before they go, so an
+  // upload in flight at exit never uses a destroyed one.
+  if (process_instance_) {
+    std::call_once(exit_handler_after_upload_,
+                   [] { std::atexit(&ShutdownAtExit); });
+  }
   if (!result.responded) {
     RTC_LOG(LS_WARNING) << "zelvo::QosManager::DoReport http timeout with no "
                            "response ("

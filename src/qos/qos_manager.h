@@ -67,6 +67,8 @@ class QosManager {
 
   // The one instance of the process, configured from the settings.
   static QosManager& GetInstance();
+  // Shuts the process-wide instance down; an exit handler.
+  static void ShutdownAtExit();
   static Config DefaultConfig();
 
   // Separate instances are for tests; the library uses GetInstance.
@@ -311,6 +313,10 @@ class QosManager {
   rtc::Event wake_event_;               // Auto-reset; a report was queued.
   rtc::Event stop_event_{true, false};  // Manual-reset; set once at exit.
   std::atomic<bool> stop_{false};
+  // Set on the process-wide instance, whose uploads register its exit
+  // handler once more (see DoReport).
+  std::atomic<bool> process_instance_{false};
+  std::once_flag exit_handler_after_upload_;
   std::unique_ptr<rtc::Thread> upload_thread_;
 
   mutable std::mutex lock_;
