@@ -25,6 +25,7 @@
 #include "tests/demo/child_process.h"
 #include "tests/demo/x11_probe.h"
 #include "tests/fixtures/xvfb_display.h"
+#include "tests/gui/gl_driver_pin.h"
 
 namespace zvdemo {
 namespace test {
@@ -173,6 +174,9 @@ TEST_F(DemoSmokeTest, LogInPublishSeeTheOtherClientChatAndLogOut) {
   });
   EXPECT_TRUE(moving) << "lit " << LitShare(first) << " " << LitShare(second)
                       << ", changed " << ChangedShare(first, second);
+  // The renderer has drawn with GL: its driver stays loaded, so the leak
+  // checker can name the driver's own allocations.
+  zelvo::test::PinGlDrivers();
 
   // A chat line reaches the other client.
   controller.SendChat("hello from the demo");
