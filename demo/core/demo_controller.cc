@@ -7,6 +7,7 @@
 
 #include "demo/core/demo_config.h"
 #include "demo/core/demo_texts.h"
+#include "demo/core/version_line.h"
 
 namespace zvdemo {
 namespace {
@@ -106,7 +107,8 @@ void DemoController::InitControls() {
                                                      : texts::kMultiProfileOn);
   view_->SetStatus(kPaneCallClock, texts::kCallClockStart);
   view_->SetStatus(kPaneEvents, texts::kStatusIdle);
-  view_->SetStatus(kPaneVersion, "ZVRTCStreaming " + sdk_->GetVersion());
+  view_->SetStatus(kPaneVersion,
+                   BuildVersionString({5, 0, 0, 0}, __DATE__, __TIME__));
   OnRefreshCameras();
   OnRefreshScreens();
 

@@ -1,6 +1,7 @@
 // The dialog demo over the real library, against the local room server and
 // the headless second client, under an Xvfb of its own: log in, publish,
-// see the other client's video move in a render window, chat, log out.
+// see the other client's video move in a render window, chat, open the
+// merge and statistics windows, log out.
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <functional>
@@ -117,6 +119,15 @@ class DemoSmokeTest : public ::testing::Test {
     return dialog_->Control<T>(id);
   }
 
+  // The shown top-level window of that object name, or null.
+  static QWidget* Shown(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() == name && widget->isVisible())
+        return widget;
+    }
+    return nullptr;
+  }
+
   std::string RemoteVideoId() {
     for (const std::string& id : dialog_->controller().render_window_ids()) {
       if (dialog_->RenderWindow(id))
@@ -134,7 +145,7 @@ class DemoSmokeTest : public ::testing::Test {
   std::unique_ptr<MainDialog> dialog_;
 };
 
-TEST_F(DemoSmokeTest, LogInPublishSeeTheOtherClientChatAndLogOut) {
+TEST_F(DemoSmokeTest, LogInPublishWatchChatOpenTheWindowsLogOut) {
   Control<QLineEdit>(kEditRoomName)->setText("smoke");
   Control<QLineEdit>(kEditUserId)->setText("you");
   Control<QCheckBox>(kCheckCustomVideo)->setChecked(true);
@@ -178,16 +189,36 @@ TEST_F(DemoSmokeTest, LogInPublishSeeTheOtherClientChatAndLogOut) {
   // checker can name the driver's own allocations.
   zelvo::test::PinGlDrivers();
 
-  // A chat line reaches the other client.
-  controller.SendChat("hello from the demo");
+  // A chat line typed into the chat window reaches the other client.
+  Control<QPushButton>(kButtonChat)->click();
+  QWidget* chat = nullptr;
+  ASSERT_TRUE(SpinUntil([&] { return (chat = Shown("MessageDialog")); }));
+  chat->findChild<QLineEdit*>("c1035")->setText("hello from the demo");
+  chat->findChild<QPushButton*>("c1005")->click();
   EXPECT_TRUE(peer_->WaitForLine("peer: message you hello from the demo",
                                  std::chrono::seconds(20)))
       << peer_->Output();
+  chat->close();
+
+  // The merge settings and the statistics windows open; statistics of the
+  // published clip arrive.
+  Control<QPushButton>(kButtonMergeSettings)->click();
+  QWidget* merge = nullptr;
+  ASSERT_TRUE(SpinUntil([&] { return (merge = Shown("MergeDialog")); }));
+  merge->findChild<QPushButton*>("c1021")->click();
+  Control<QCheckBox>(kCheckStats)->click();
+  QWidget* stats = nullptr;
+  ASSERT_TRUE(SpinUntil([&] { return (stats = Shown("StatsDialog")); }));
+  EXPECT_TRUE(SpinUntil([&] {
+    auto* log = stats->findChild<QPlainTextEdit*>("c1069");
+    return log && !log->toPlainText().isEmpty();
+  }));
 
   Control<QPushButton>(kButtonLogin)->click();
   EXPECT_EQ(Control<QPushButton>(kButtonLogin)->text(),
             QString::fromUtf8(texts::kLogin));
   EXPECT_TRUE(controller.render_window_ids().empty());
+  EXPECT_EQ(Shown("StatsDialog"), nullptr);
   EXPECT_TRUE(SpinUntil([&] { return !probe.Exists(handle); }));
 }
 
