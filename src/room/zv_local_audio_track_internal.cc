@@ -1,5 +1,6 @@
 #include "src/room/zv_local_audio_track_internal.h"
 
+#include <atomic>
 #include <string>
 
 #include "src/room/track_api_report.h"
@@ -10,12 +11,21 @@ namespace {
 
 constexpr char kClass[] = "zelvo::ZVLocalAudioTrackInternal::";
 
+// The track whose listener the audio data process holds. The process is
+// one for all tracks, and the internal of a destroyed track may go only
+// after a later track has set its own listener (a published one goes once
+// its kit track has left the connection): it must not clear that one.
+std::atomic<const ZVLocalAudioTrackInternal*> g_listener_owner{nullptr};
+
 }  // namespace
 
 ZVLocalAudioTrackInternal::ZVLocalAudioTrackInternal(RoomManager* room_manager)
     : ZVLocalTrackInternal(room_manager) {}
 
 ZVLocalAudioTrackInternal::~ZVLocalAudioTrackInternal() {
+  const ZVLocalAudioTrackInternal* owner = this;
+  if (!g_listener_owner.compare_exchange_strong(owner, nullptr))
+    return;
   const ZVTrackInfo* info = GetTrackInfo();
   SetAudioFrameListenerInternal(info->user_id, info->track_id, nullptr);
 }
@@ -23,6 +33,7 @@ ZVLocalAudioTrackInternal::~ZVLocalAudioTrackInternal() {
 void ZVLocalAudioTrackInternal::SetAudioFrameListener(
     ZVAudioFrameListener* listener) {
   const ZVTrackInfo* info = GetTrackInfo();
+  g_listener_owner = this;
   SetAudioFrameListenerInternal(info->user_id, info->track_id, listener);
   Json::Value params = LocalTrackParams(this);
   params["valid_listener"] = listener != nullptr;

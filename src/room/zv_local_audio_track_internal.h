@@ -16,7 +16,8 @@ namespace zelvo {
 class ZVLocalAudioTrackInternal : public ZVLocalTrackInternal {
  public:
   explicit ZVLocalAudioTrackInternal(RoomManager* room_manager);
-  // Clears the process's captured-audio listener.
+  // Clears the process's captured-audio listener when this track set the
+  // one it holds.
   ~ZVLocalAudioTrackInternal() override;
 
   // The listener gets the user and track ids the record holds now.

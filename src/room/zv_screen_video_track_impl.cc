@@ -32,8 +32,8 @@ ZVScreenVideoTrackImpl* ZVScreenVideoTrackImpl::Create(
         info->capturer->SetWindowGraphicsCaptureEnabled(
             config.window_graphics_capture_enabled);
         ScreenCaptureSettings settings;
-        // An id that is no number selects source 0, as the source table
-        // has no such entry.
+        // The decimal id of a source table entry; text that is no number
+        // reads as 0.
         settings.source_id = std::strtoll(config.id.c_str(), nullptr, 10);
         settings.frame_rate = config.encoder_config.frame_rate;
         info->capturer->SetScreenEventListener(listener);

@@ -27,6 +27,7 @@
 #include "src/room/zv_remote_audio_track_impl.h"
 #include "src/room/zv_remote_video_track_impl.h"
 #include "src/sdk/peer_connection_factory_owner.h"
+#include "src/sdk/platform_internal.h"
 #include "tests/fixtures/dummy_device_factory.h"
 #include "tests/fixtures/local_room_server.h"
 #include "tests/fixtures/pulse_daemon.h"
@@ -424,6 +425,23 @@ TEST(MicrophoneRoadTest, TheMicrophoneMixesDesktopAudioIntoWhatItSends) {
   EXPECT_TRUE(WaitUntil([&] { return captured.quiet_run == 0; }));
   microphone->MixAudioWithSoundCard(false, 1.0f);
   EXPECT_TRUE(WaitUntil([&] { return captured.quiet_run >= 20; }));
+
+  // A track destroyed while published may have its internal freed after the
+  // next audio track has set its listener: it leaves that listener alone.
+  std::unique_ptr<ZVCustomAudioTrackImpl> earlier(
+      ZVCustomAudioTrackImpl::Create(alice.room.get(), "2",
+                                     ZVCustomAudioTrackConfig()));
+  ASSERT_TRUE(earlier);
+  LoudBlocks earlier_blocks;
+  earlier->SetAudioFrameListener(&earlier_blocks);
+  std::shared_ptr<ZVTrackInternal> kept = TrackInternalOf(earlier.get());
+  kept->GetTrackInfo()->destroyed = true;
+  earlier.reset();
+  EnableCustomAudioInternal(false);  // as the next microphone track's create
+  microphone->SetAudioFrameListener(&captured);
+  kept.reset();
+  const int blocks = captured.blocks;
+  EXPECT_TRUE(WaitUntil([&] { return captured.blocks >= blocks + 20; }));
 
   microphone->SetAudioFrameListener(nullptr);
   microphone.reset();
