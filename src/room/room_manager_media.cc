@@ -252,7 +252,10 @@ void RoomManager::UnSubscribe(const std::list<ZVTrackInternal*>& tracks) {
     RTC_LOG(LS_INFO) << kClass << "UnSubscribe track id:" << info->track_id;
     info->state = kStateUnsubscribed;
     info->result_reported = false;
-    info->connected = false;
+    {
+      std::lock_guard<std::mutex> lock(track->shared_fields_mutex());
+      info->connected = false;
+    }
     track_ids.push_back(info->track_id);
   }
   std::lock_guard<std::recursive_mutex> lock(mutex_);

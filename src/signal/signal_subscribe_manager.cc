@@ -170,7 +170,11 @@ void SignalSubscribeManager::SubscribeTracksInternal(const RecordList& tracks) {
       break;
     RTC_LOG(LS_INFO) << kClass << "AddRemoteTrack track id:"
                      << track->GetTrackInfo()->track_id;
-    track->GetTrackInfo()->connected = false;
+    {
+      // Read by the public track's IsSubscribed on the application's thread.
+      std::lock_guard<std::mutex> lock(track->shared_fields_mutex());
+      track->GetTrackInfo()->connected = false;
+    }
     peer_connection_->CreatePeerConnection(false);
   }
   if (SubscribeSignal(tracks) != 0)
@@ -528,7 +532,10 @@ void SignalSubscribeManager::DelRemoteTrack(const RecordPtr& track) {
   RTC_LOG(LS_INFO) << kClass << "DelRemoteTrack track id:" << info->track_id;
   if (!peer_connection_)
     return;
-  info->connected = false;
+  {
+    std::lock_guard<std::mutex> lock(track->shared_fields_mutex());
+    info->connected = false;
+  }
   peer_connection_->OnRemoveRemoteTrack(info->track_id);
 }
 
@@ -570,7 +577,10 @@ void SignalSubscribeManager::HandleAutoReconnect(int reason) {
   for (const auto& entry : records_->GetTrackRecords(kRemoteRecords)) {
     if (!entry.second || entry.second->GetTrackInfo()->state != 3)
       continue;
-    entry.second->GetTrackInfo()->connected = false;
+    {
+      std::lock_guard<std::mutex> lock(entry.second->shared_fields_mutex());
+      entry.second->GetTrackInfo()->connected = false;
+    }
     task->tracks.push_back(entry.second);
   }
   restarting_ice_ = false;
