@@ -70,11 +70,13 @@ class RsFecDecoderTest : public ::testing::Test {
                                                   0,
                                                   clock ? clock : &clock_)) {}
 
-  EncodedGroup Encode(PacketList media) {
+  EncodedGroup Encode(PacketList media,
+                      RSForwardErrorCorrection* encoder = nullptr) {
     EncodedGroup group;
     group.media = std::move(media);
     std::list<FecPacket*> fec;
-    EXPECT_EQ(0, encoder_->EncodeRsFec(group.media, 0, kFecMaskRandom, &fec));
+    EXPECT_EQ(0, (encoder ? encoder : encoder_.get())
+                     ->EncodeRsFec(group.media, 0, kFecMaskRandom, &fec));
     for (const FecPacket* packet : fec) {
       group.fec.emplace_back(packet->data, packet->data + packet->length);
       group.fec_seq.push_back(packet->seq_num);
@@ -335,6 +337,79 @@ TEST(RsFecDecodeCostMonitorTest, StopsOnThreeSlowDecodesWithinThreeSeconds) {
   for (const Decode& d : decodes) {
     EXPECT_EQ(d.stop, monitor.OnDecodeCost(d.now_ms, d.cost_ms))
         << "at " << d.now_ms;
+  }
+}
+
+// An FEC packet counts only for the group it was coded for: the same FEC
+// group base, protected SSRC and media base, with as many media packets.
+// Each case loses media packets 2 and 4 of a group of six, feeds an FEC
+// packet of something else, then the group's own FEC packets: nothing may
+// be rebuilt from the stranger, and the group's own losses come back whole.
+TEST_F(RsFecDecoderTest, FecPacketsJoinOnlyTheGroupTheyWereCodedFor) {
+  LogCapture log;
+  struct Case {
+    const char* name;
+    // What arrives before the group's own FEC packets.
+    std::vector<uint8_t> (*stranger)(const EncodedGroup& group, Random* random);
+    const char* log_line;
+  };
+  const Case cases[] = {
+      {"another stream's group of the same sequence numbers",
+       [](const EncodedGroup& group, Random* random) {
+         PacketList media = MakeGroup(SeqNum(group.Sent(0)), 6, random);
+         for (const auto& packet : media)
+           ByteWriter<uint32_t>::WriteBigEndian(packet->data + 8, 0x0badf00d);
+         auto other = RSForwardErrorCorrection::CreateRsFec(
+             kFecSsrc, 0x0badf00d, group.fec_seq[0]);
+         std::list<FecPacket*> fec;
+         other->EncodeRsFec(media, 0, kFecMaskRandom, &fec);
+         return std::vector<uint8_t>(fec.front()->data,
+                                     fec.front()->data + fec.front()->length);
+       },
+       "Discarding RSFEC packet protecting SSRC 195948557, not 287454020."},
+      {"a later group whose FEC numbering restarted at this one's",
+       [](const EncodedGroup& group, Random* random) {
+         auto restarted = RSForwardErrorCorrection::CreateRsFec(
+             kFecSsrc, kMediaSsrc, group.fec_seq[0]);
+         std::list<FecPacket*> fec;
+         restarted->EncodeRsFec(
+             MakeGroup(static_cast<uint16_t>(SeqNum(group.Sent(0)) + 500), 6,
+                       random),
+             0, kFecMaskRandom, &fec);
+         return std::vector<uint8_t>(fec.back()->data,
+                                     fec.back()->data + fec.back()->length);
+       },
+       nullptr},
+      {"this group's header listing one media packet fewer",
+       [](const EncodedGroup& group, Random*) {
+         std::vector<uint8_t> fewer = group.fec[1];
+         // Offset 5 no longer listed.
+         const uint16_t mask = ByteReader<uint16_t>::ReadBigEndian(&fewer[10]);
+         ByteWriter<uint16_t>::WriteBigEndian(&fewer[10],
+                                              mask & ~(0x4000 >> 5));
+         return fewer;
+       },
+       "listing 5 media packets, the group has 6."},
+  };
+  uint16_t first_seq = 3000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recovered_.clear();
+    const EncodedGroup group = Encode(MakeGroup(first_seq, 6, &random_));
+    first_seq += 100;
+    ASSERT_EQ(2u, group.fec.size());
+    for (size_t j : {0, 1, 3, 5})
+      Feed(group.Media(j));
+    Feed(group.Fec(0));
+    Feed(ReceivedFecBytes(c.stranger(group, &random_), group.fec_seq[1]));
+    EXPECT_TRUE(recovered_.empty());
+    if (c.log_line) {
+      EXPECT_TRUE(log.Contains(c.log_line));
+    }
+    Feed(group.Fec(1));
+    EXPECT_EQ(2u, recovered_.size());
+    ExpectRecovered(group, 2);
+    ExpectRecovered(group, 4);
   }
 }
 

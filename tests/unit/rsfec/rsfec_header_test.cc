@@ -251,12 +251,25 @@ TEST_F(RsFecHeaderReaderTest, RefusesTruncatedAndImpossiblePayloads) {
   oversize[17] = 0x75;  // 1397 bytes.
   std::vector<uint8_t> largest = oversize;
   largest[17] = 0x74;  // 1396 bytes.
+  // The format addresses 46 media packets, but a group of more than the
+  // coder's 20 is none an encoder of the format writes.
   std::vector<uint8_t> all_offsets(20 + 2 * 46 + kRsFecBlockBytes, 0);
   all_offsets[10] = 0xff;
   all_offsets[11] = 0xff;
   all_offsets[12] = 0x7f;
   all_offsets[13] = all_offsets[14] = all_offsets[15] = 0xff;
   all_offsets[18] = 0x40;
+  // Twenty packets: offsets 0..14 and 41..45.
+  std::vector<uint8_t> twenty(20 + 2 * 20 + kRsFecBlockBytes, 0);
+  twenty[10] = 0xff;
+  twenty[11] = 0xff;
+  twenty[15] = 0x1f;
+  twenty[18] = 0x40;
+  std::vector<uint8_t> twenty_one = twenty;
+  twenty_one[15] = 0x3f;
+  twenty_one.insert(twenty_one.begin() + 20, {0, 0});
+  std::vector<uint8_t> no_media = nineteen;
+  no_media[10] = 0;
   const Case cases[] = {
       {"18 bytes", short_header, false},
       {"19 bytes", nineteen, true},
@@ -264,16 +277,23 @@ TEST_F(RsFecHeaderReaderTest, RefusesTruncatedAndImpossiblePayloads) {
       {"length list cut short", two_listed, false},
       {"listed payload past the block", oversize, false},
       {"largest listed payload", largest, true},
-      {"46 offsets", all_offsets, true},
+      {"20 media packets up to offset 45", twenty, true},
+      {"21 media packets", twenty_one, false},
+      {"46 media packets", all_offsets, false},
+      {"no media packet", no_media, false},
   };
   for (const Case& c : cases) {
     RsFecHeader header;
     EXPECT_EQ(c.accepted, Read(c.payload, &header)) << c.name;
   }
   EXPECT_TRUE(log.Contains("Discarding truncated RSFEC packet."));
+  EXPECT_TRUE(
+      log.Contains("Discarding RSFEC packet protecting 21 media packets, "
+                   "limit 20."));
   RsFecHeader header;
-  ASSERT_TRUE(Read(all_offsets, &header));
-  EXPECT_EQ(46u, header.media_offsets.size());
+  ASSERT_TRUE(Read(twenty, &header));
+  EXPECT_EQ(20u, header.media_offsets.size());
+  EXPECT_EQ(41, header.media_offsets[15]);
   EXPECT_EQ(45, header.media_offsets.back());
 }
 

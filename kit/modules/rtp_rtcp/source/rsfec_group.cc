@@ -16,4 +16,12 @@ size_t RsFecGroup::ReceivedFecCount() const {
   return received;
 }
 
+bool RsFecGroup::Covers(uint16_t header_fec_base,
+                        uint32_t header_protected_ssrc,
+                        uint16_t header_media_base) const {
+  return fec_base == header_fec_base &&
+         protected_ssrc == header_protected_ssrc &&
+         media_base == header_media_base;
+}
+
 }  // namespace webrtc

@@ -29,6 +29,12 @@ struct RsFecGroup {
 
   size_t MissingMediaCount() const;
   size_t ReceivedFecCount() const;
+  // True when an FEC packet with this header belongs to the group: the same
+  // FEC group base, protected SSRC and media base. A stale group whose FEC
+  // numbering a new one reuses is not the new one's.
+  bool Covers(uint16_t header_fec_base,
+              uint32_t header_protected_ssrc,
+              uint16_t header_media_base) const;
 
   // From the header of the group's first FEC packet.
   uint32_t timestamp_offset = 0;

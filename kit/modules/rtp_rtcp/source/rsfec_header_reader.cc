@@ -67,6 +67,12 @@ bool RSFecHeaderReader::ReadFecHeader(
   }
 
   const size_t media_count = header->media_offsets.size();
+  if (media_count == 0 || media_count > max_media_packets_) {
+    RTC_LOG(LS_WARNING) << "Discarding RSFEC packet protecting " << media_count
+                        << " media packets, limit " << max_media_packets_
+                        << ".";
+    return false;
+  }
   if (length < header_size + 2 * media_count) {
     RTC_LOG(LS_WARNING) << "Discarding truncated RSFEC packet.";
     return false;

@@ -32,8 +32,9 @@ class RSFecHeaderReader {
   RSFecHeaderReader(size_t max_media_packets, size_t max_fec_packets);
   virtual ~RSFecHeaderReader();
   // Parses the FEC payload in `fec_packet`. False for a payload too short
-  // for its header and length list, or one that lists a media payload
-  // larger than a code block carries.
+  // for its header and length list, one that protects no media packet or
+  // more than `max_media_packets`, or one that lists a media payload larger
+  // than a code block carries.
   virtual bool ReadFecHeader(const RSForwardErrorCorrection::Packet& fec_packet,
                              RsFecHeader* header) const;
 

@@ -423,9 +423,19 @@ void RSForwardErrorCorrection::UpdateFecGroups(
   if (!header_reader_->ReadFecHeader(*received_packet.pkt, &header))
     return;
 
+  // Its recovery would combine our packets of the same sequence numbers
+  // into a packet that passes the SSRC check yet is garbage.
+  if (header.protected_ssrc != protected_media_ssrc_) {
+    RTC_LOG(LS_WARNING) << "Discarding RSFEC packet protecting SSRC "
+                        << header.protected_ssrc << ", not "
+                        << protected_media_ssrc_ << ".";
+    return;
+  }
+
   RsFecGroup* group = nullptr;
   for (const std::unique_ptr<RsFecGroup>& candidate : groups_) {
-    if (candidate->fec_base == header.fec_base) {
+    if (candidate->Covers(header.fec_base, header.protected_ssrc,
+                          header.media_base)) {
       group = candidate.get();
       break;
     }
@@ -434,6 +444,15 @@ void RSForwardErrorCorrection::UpdateFecGroups(
   if (new_group) {
     groups_.push_back(CreateGroup(header, received_packet.ssrc, now_ms));
     group = groups_.back().get();
+  } else if (group->media.size() != header.media_offsets.size()) {
+    // Every FEC packet of a group carries the same header; a block coded
+    // over other media packets would rebuild garbage.
+    RTC_LOG(LS_WARNING) << "Discarding RSFEC packet of group "
+                        << header.fec_base << " listing "
+                        << header.media_offsets.size()
+                        << " media packets, the group has "
+                        << group->media.size() << ".";
+    return;
   }
 
   for (RsFecGroup::FecEntry& fec : group->fec) {
