@@ -3,6 +3,7 @@
 // it prints our throughput over ISA-L's for each shape and operation.
 #include <isa-l/erasure_code.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -228,14 +229,16 @@ void RegisterBenchmarks() {
   }
 }
 
-// Keeps each run's MB/s so that the ratios can be printed at the end.
+// Keeps the best MB/s of each benchmark's repetitions so that the ratios
+// can be printed at the end: on a machine that other work shares, the best
+// run is the one least disturbed.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const auto it = run.counters.find("MB/s");
-      if (it == run.counters.end())
+      if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
         continue;
       const std::string name = run.benchmark_name();
       const bool isal = name.find("Isal") != std::string::npos;
@@ -251,7 +254,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string key = level + " " + operation +
                               " k=" + shape.substr(0, third) +
                               " m=" + shape.substr(third + 1);
-      Results()[key][isal ? "isa-l" : "ours"] = it->second.value;
+      double& best = Results()[key][isal ? "isa-l" : "ours"];
+      best = std::max(best, it->second.value);
     }
   }
 };
@@ -260,6 +264,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace webrtc
 
 int main(int argc, char** argv) {
+  // Unless told otherwise: five repetitions of every benchmark, in random
+  // order, so that ours and ISA-L's of one shape meet the same load.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitions_given = false;
+  for (char* arg : args)
+    repetitions_given |= std::strstr(arg, "benchmark_repetitions") != nullptr;
+  static char kRepetitions[] = "--benchmark_repetitions=5";
+  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+  if (!repetitions_given) {
+    args.push_back(kRepetitions);
+    args.push_back(kInterleave);
+  }
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   webrtc::RegisterBenchmarks();
   webrtc::RatioReporter reporter;

@@ -141,6 +141,14 @@ void RunProducts(const ProductJob& job) {
     return;
   }
   std::vector<int> outputs;
+  if (job.use_window) {
+    // The strip kernels sum the parity row while they build their tables.
+    for (int t = 0; t < job.output_count; ++t)
+      outputs.push_back(t);
+    if (RunStripProducts(job, outputs))
+      return;
+    outputs.clear();
+  }
   for (int t = 0; t < job.output_count; ++t) {
     if (job.rows[t] == 0) {
       // The parity row: a plain XOR of whole blocks.
@@ -151,8 +159,6 @@ void RunProducts(const ProductJob& job) {
     }
   }
   if (outputs.empty())
-    return;
-  if (job.use_window && RunStripProducts(job, outputs))
     return;
   // masks[(t * 8 + r) * data_count + d]: which sub-blocks of data block d go
   // into output sub-block r of output t.

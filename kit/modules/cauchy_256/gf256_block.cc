@@ -388,6 +388,12 @@ struct Sse2Vector {
   static inline void Store(uint8_t* p, Vec v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   }
+  static inline Vec LoadAligned(const uint8_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static inline void StoreAligned(uint8_t* p, Vec v) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+  }
   static inline Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
 };
 

@@ -227,6 +227,12 @@ struct Avx2Vector {
   ZV_TARGET_AVX2 static inline void Store(uint8_t* p, Vec v) {
     ::webrtc::Store(p, v);
   }
+  ZV_TARGET_AVX2 static inline Vec LoadAligned(const uint8_t* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  ZV_TARGET_AVX2 static inline void StoreAligned(uint8_t* p, Vec v) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+  }
   ZV_TARGET_AVX2 static inline Vec Xor(Vec a, Vec b) {
     return _mm256_xor_si256(a, b);
   }

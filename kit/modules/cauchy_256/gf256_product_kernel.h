@@ -11,7 +11,14 @@
 // then each output's eight sub-block strips stay in registers while every
 // data block of the chunk adds its two table entries to each of them: one
 // load-and-XOR per entry, and one load and one store per output strip for
-// the whole chunk.
+// the whole chunk. A parity output (every element 1) is summed while the
+// tables are built, from the sub-blocks loaded for them.
+//
+// What decides the speed is memory traffic, measured: each entry's address
+// is one byte of a per-call index list (scaled by 8 in the load's address),
+// read eight at a time, the tables of a chunk stay within 16 KiB, and the
+// two entries of a table that never change (the empty combinations) are
+// written once per call.
 
 #include <algorithm>
 #include <cstddef>
@@ -26,87 +33,123 @@ namespace gf256_kernel {
 
 constexpr int kSubBlocks = 8;
 constexpr int kEntries = 32;
-// The tables of the data blocks built together: 16 KiB, well inside the
-// first-level cache with the strips around them.
-constexpr size_t kTableBytes = 16384;
+constexpr size_t kChunkTableBytes = 16384;
+constexpr int kMaxOutputs = 15;
+constexpr int kMaxData = 46;
 
-// Two vectors side by side as one of twice the width: the kernel then
-// works on two strips at once, and each offset it loads serves two entries.
-template <typename V>
-struct VectorPair {
-  struct Vec {
-    typename V::Vec x, y;
-  };
-  static constexpr size_t kWidth = 2 * V::kWidth;
-  static inline Vec Zero() { return {V::Zero(), V::Zero()}; }
-  static inline Vec Load(const uint8_t* p) {
-    return {V::Load(p), V::Load(p + V::kWidth)};
-  }
-  static inline void Store(uint8_t* p, Vec v) {
-    V::Store(p, v.x);
-    V::Store(p + V::kWidth, v.y);
-  }
-  static inline Vec Xor(Vec a, Vec b) {
-    return {V::Xor(a.x, b.x), V::Xor(a.y, b.y)};
-  }
-};
-
-// V: Zero(), Load(p), Store(p, v), Xor(a, b) and kWidth.
+// V: Vec, Zero(), Load(p), LoadAligned(p), Store(p, v), StoreAligned(p, v),
+// Xor(a, b) and kWidth.
 template <typename V>
 struct ProductKernel {
   using Vec = typename V::Vec;
   static constexpr size_t W = V::kWidth;
-  static constexpr int kChunk = static_cast<int>(kTableBytes / (kEntries * W));
+  static constexpr size_t kTableBytes = kEntries * W;
+  static constexpr int kChunk =
+      static_cast<int>(kChunkTableBytes / kTableBytes);
+  // An entry's index byte times 8 is its offset in its table.
+  static constexpr size_t kIndexUnit = W / 8;
+  static_assert(W % 8 == 0 && (kEntries - 1) * kIndexUnit <= 255,
+                "entry offsets must fit an index byte");
 
-  // Entry n of the low (high) table of data block d is the XOR of the
-  // sub-blocks 0..3 (4..7) whose bits are set in n.
-  static inline void BuildTables(const uint8_t* data,
-                                 size_t sub_bytes,
-                                 size_t offset,
-                                 uint8_t* table) {
-    for (int half = 0; half < 2; ++half) {
-      const uint8_t* src = data + offset + 4 * half * sub_bytes;
-      uint8_t* out = table + 16 * half * W;
+  // index[e][2 * r + h]: the entry that output sub-block r of e * D takes
+  // from half h of the tables of D, as an index byte. Built once.
+  static const uint8_t (*Indices())[16] {
+    static const auto* const indices = [] {
+      auto* table = new uint8_t[256][16];
+      const Gf256Tables& field = Gf256GetTables();
+      for (int e = 0; e < 256; ++e) {
+        for (int r = 0; r < kSubBlocks; ++r) {
+          const uint8_t mask = field.shifted[e][r];
+          table[e][2 * r] = static_cast<uint8_t>((mask & 15) * kIndexUnit);
+          table[e][2 * r + 1] =
+              static_cast<uint8_t>((16 + (mask >> 4)) * kIndexUnit);
+        }
+      }
+      return table;
+    }();
+    return indices;
+  }
+
+  // Entries 1..15 of half h of the tables of data blocks [0, n) of the
+  // chunk (entry n of the low (high) half is the XOR of the sub-blocks
+  // 0..3 (4..7) whose bits are set in n). With `parity`, also sums the
+  // half's four sub-block strips of every block into it.
+  static inline void BuildHalf(const uint8_t* const* data,
+                               int n,
+                               size_t sub_bytes,
+                               size_t offset,
+                               int h,
+                               uint8_t* tables,
+                               uint8_t* parity,
+                               bool accumulate_parity) {
+    const size_t s = sub_bytes;
+    const size_t first = offset + 4 * h * s;
+    Vec p0 = V::Zero(), p1 = V::Zero(), p2 = V::Zero(), p3 = V::Zero();
+    if (parity && accumulate_parity) {
+      p0 = V::Load(parity + first), p1 = V::Load(parity + first + s);
+      p2 = V::Load(parity + first + 2 * s);
+      p3 = V::Load(parity + first + 3 * s);
+    }
+    for (int d = 0; d < n; ++d) {
+      const uint8_t* src = data[d] + first;
+      uint8_t* out = tables + d * kTableBytes + 16 * h * W;
       const Vec a = V::Load(src);
-      const Vec b = V::Load(src + sub_bytes);
-      const Vec c = V::Load(src + 2 * sub_bytes);
-      const Vec d = V::Load(src + 3 * sub_bytes);
+      const Vec b = V::Load(src + s);
+      const Vec c = V::Load(src + 2 * s);
+      const Vec e = V::Load(src + 3 * s);
+      if (parity) {
+        p0 = V::Xor(p0, a), p1 = V::Xor(p1, b);
+        p2 = V::Xor(p2, c), p3 = V::Xor(p3, e);
+      }
       const Vec ab = V::Xor(a, b);
       const Vec ac = V::Xor(a, c);
       const Vec bc = V::Xor(b, c);
       const Vec abc = V::Xor(ab, c);
-      V::Store(out + 0 * W, V::Zero());
-      V::Store(out + 1 * W, a);
-      V::Store(out + 2 * W, b);
-      V::Store(out + 3 * W, ab);
-      V::Store(out + 4 * W, c);
-      V::Store(out + 5 * W, ac);
-      V::Store(out + 6 * W, bc);
-      V::Store(out + 7 * W, abc);
-      V::Store(out + 8 * W, d);
-      V::Store(out + 9 * W, V::Xor(a, d));
-      V::Store(out + 10 * W, V::Xor(b, d));
-      V::Store(out + 11 * W, V::Xor(ab, d));
-      V::Store(out + 12 * W, V::Xor(c, d));
-      V::Store(out + 13 * W, V::Xor(ac, d));
-      V::Store(out + 14 * W, V::Xor(bc, d));
-      V::Store(out + 15 * W, V::Xor(abc, d));
+      V::StoreAligned(out + 1 * W, a);
+      V::StoreAligned(out + 2 * W, b);
+      V::StoreAligned(out + 3 * W, ab);
+      V::StoreAligned(out + 4 * W, c);
+      V::StoreAligned(out + 5 * W, ac);
+      V::StoreAligned(out + 6 * W, bc);
+      V::StoreAligned(out + 7 * W, abc);
+      V::StoreAligned(out + 8 * W, e);
+      V::StoreAligned(out + 9 * W, V::Xor(a, e));
+      V::StoreAligned(out + 10 * W, V::Xor(b, e));
+      V::StoreAligned(out + 11 * W, V::Xor(ab, e));
+      V::StoreAligned(out + 12 * W, V::Xor(c, e));
+      V::StoreAligned(out + 13 * W, V::Xor(ac, e));
+      V::StoreAligned(out + 14 * W, V::Xor(bc, e));
+      V::StoreAligned(out + 15 * W, V::Xor(abc, e));
+    }
+    if (parity) {
+      V::Store(parity + first, p0), V::Store(parity + first + s, p1);
+      V::Store(parity + first + 2 * s, p2);
+      V::Store(parity + first + 3 * s, p3);
     }
   }
 
-  // acc ^ the two entries whose offsets are the low two 16-bit fields of
-  // `pair`.
-  static inline Vec Add2(Vec acc, const uint8_t* tables, uint64_t pair) {
-    acc = V::Xor(acc, V::Load(tables + (pair & 0xffff)));
-    return V::Xor(acc, V::Load(tables + ((pair >> 16) & 0xffff)));
+  static inline Vec Entry(const uint8_t* tables, uint64_t index) {
+    return V::LoadAligned(tables + (index & 0xff) * 8);
   }
 
-  // One output strip: the entries that elements[d] selects from the tables
-  // of data block d, for every d < count.
+  // acc ^ the two entries whose index bytes are the low two of `word`, as
+  // two load-and-XORs into the accumulator: left to itself the compiler
+  // XORs the entries first, one instruction more for each pair.
+  // The word then moves on to the next two bytes, so that each pair costs
+  // one shift.
+  static inline Vec Add2(Vec acc, const uint8_t* tables, uint64_t* word) {
+    acc = V::Xor(acc, Entry(tables, *word));
+    asm("" : "+x"(acc));
+    acc = V::Xor(acc, Entry(tables, *word >> 8));
+    *word >>= 16;
+    return acc;
+  }
+
+  // One output strip: the entries that `indices` (16 a data block) select
+  // from the tables of data blocks [0, n) of the chunk.
   static inline void SumOutput(const uint8_t* tables,
-                               const uint16_t (*offsets)[16],
-                               const uint8_t* elements,
-                               int count,
+                               const uint8_t* indices,
+                               int n,
                                uint8_t* out,
                                size_t sub_bytes,
                                size_t offset,
@@ -123,22 +166,20 @@ struct ProductKernel {
       a5 = V::Load(o + 5 * s), a6 = V::Load(o + 6 * s);
       a7 = V::Load(o + 7 * s);
     }
-    for (int d = 0; d < count; ++d, tables += kEntries * W) {
-      // The sixteen offsets in four loads; the entries in sixteen.
-      const uint16_t* f = offsets[elements[d]];
-      uint64_t w0, w1, w2, w3;
-      std::memcpy(&w0, f, 8);
-      std::memcpy(&w1, f + 4, 8);
-      std::memcpy(&w2, f + 8, 8);
-      std::memcpy(&w3, f + 12, 8);
-      a0 = Add2(a0, tables, w0);
-      a1 = Add2(a1, tables, w0 >> 32);
-      a2 = Add2(a2, tables, w1);
-      a3 = Add2(a3, tables, w1 >> 32);
-      a4 = Add2(a4, tables, w2);
-      a5 = Add2(a5, tables, w2 >> 32);
-      a6 = Add2(a6, tables, w3);
-      a7 = Add2(a7, tables, w3 >> 32);
+    for (int d = 0; d < n; ++d, tables += kTableBytes, indices += 16) {
+      // Sixteen index bytes in two loads: the loads of the entries are
+      // what the sums wait for.
+      uint64_t low, high;
+      std::memcpy(&low, indices, 8);
+      std::memcpy(&high, indices + 8, 8);
+      a0 = Add2(a0, tables, &low);
+      a1 = Add2(a1, tables, &low);
+      a2 = Add2(a2, tables, &low);
+      a3 = Add2(a3, tables, &low);
+      a4 = Add2(a4, tables, &high);
+      a5 = Add2(a5, tables, &high);
+      a6 = Add2(a6, tables, &high);
+      a7 = Add2(a7, tables, &high);
     }
     V::Store(o, a0), V::Store(o + s, a1), V::Store(o + 2 * s, a2);
     V::Store(o + 3 * s, a3), V::Store(o + 4 * s, a4);
@@ -146,26 +187,9 @@ struct ProductKernel {
     V::Store(o + 7 * s, a7);
   }
 
-  // offsets[e][2 * r + h]: where, in the tables of a data block, the entry
-  // that output sub-block r of e * D takes from half h starts. Built once.
-  static const uint16_t (*Offsets())[16] {
-    static const auto* const offsets = [] {
-      auto* table = new uint16_t[256][16];
-      const Gf256Tables& field = Gf256GetTables();
-      for (int e = 0; e < 256; ++e) {
-        for (int r = 0; r < kSubBlocks; ++r) {
-          const uint8_t mask = field.shifted[e][r];
-          table[e][2 * r] = static_cast<uint16_t>((mask & 15) * W);
-          table[e][2 * r + 1] = static_cast<uint16_t>((16 + (mask >> 4)) * W);
-        }
-      }
-      return table;
-    }();
-    return offsets;
-  }
-
   // The strips [begin, end) of every sub-block, end - begin a multiple of
-  // W.
+  // W, then (unless it is kNoStrip) the strip at `last`.
+  static constexpr size_t kNoStrip = ~size_t{0};
   static void Run(const uint8_t* const* data,
                   int count,
                   const uint8_t* elements,
@@ -174,31 +198,59 @@ struct ProductKernel {
                   size_t sub_bytes,
                   size_t begin,
                   size_t end,
+                  size_t last,
                   bool accumulate) {
-    const uint16_t(*offsets)[16] = Offsets();
-    alignas(64) uint8_t tables[kChunk * kEntries * W];
-    for (size_t offset = begin; offset < end; offset += W) {
-      for (int first = 0; first < count; first += kChunk) {
-        const int n = std::min(kChunk, count - first);
-        for (int d = 0; d < n; ++d) {
-          BuildTables(data[first + d], sub_bytes, offset,
-                      tables + d * kEntries * W);
+    // The parity output, if there is one, is summed by the table builds.
+    int parity = -1;
+    for (int t = 0; t < output_count && parity < 0; ++t) {
+      const uint8_t* row = elements + t * count;
+      if (std::all_of(row, row + count, [](uint8_t e) { return e == 1; }))
+        parity = t;
+    }
+    // The index bytes of every output and data block, in the order the
+    // sums read them.
+    alignas(64) uint8_t indices[kMaxOutputs * kMaxData * 16];
+    const uint8_t(*by_element)[16] = Indices();
+    for (int i = 0; i < output_count * count; ++i)
+      std::memcpy(indices + 16 * i, by_element[elements[i]], 16);
+    alignas(64) uint8_t tables[kChunk * kTableBytes];
+    for (int d = 0; d < kChunk; ++d) {
+      std::memset(tables + d * kTableBytes, 0, W);
+      std::memset(tables + d * kTableBytes + 16 * W, 0, W);
+    }
+    uint8_t* const parity_output = parity >= 0 ? outputs[parity] : nullptr;
+    // Chunks of equal size: a short last one would cost its outputs a
+    // load and a store of their strips for little work.
+    const int chunks = (count + kChunk - 1) / kChunk;
+    const int chunk = (count + chunks - 1) / chunks;
+    auto strip = [&](size_t offset) {
+      for (int first = 0; first < count; first += chunk) {
+        const int n = std::min(chunk, count - first);
+        const bool sum_into = accumulate || first > 0;
+        for (int h = 0; h < 2; ++h) {
+          BuildHalf(data + first, n, sub_bytes, offset, h, tables,
+                    parity_output, sum_into);
         }
         for (int t = 0; t < output_count; ++t) {
-          SumOutput(tables, offsets, elements + t * count + first, n,
-                    outputs[t], sub_bytes, offset, accumulate || first > 0);
+          if (t == parity)
+            continue;
+          SumOutput(tables, indices + 16 * (t * count + first), n, outputs[t],
+                    sub_bytes, offset, sum_into);
         }
       }
-    }
+    };
+    for (size_t offset = begin; offset < end; offset += W)
+      strip(offset);
+    if (last != kNoStrip)
+      strip(last);
   }
 };
 
-// Bytes [begin, sub_bytes) of every sub-block on vectors V: double strips,
-// and the rest in single strips; returns where the single strips ended
-// (the narrower paths take the bytes from there). Fresh outputs that begin
-// at byte 0 end instead in one more double strip overlapping the last one,
-// whose overlap is computed again to the same bytes; sums into outputs
-// cannot count a byte twice.
+// Bytes [begin, sub_bytes) of every sub-block on vectors V, in strips of
+// V::kWidth; returns where the strips ended (the narrower paths take the
+// bytes from there). Fresh outputs that begin at byte 0 end instead in one
+// more strip overlapping the last one, whose overlap is computed again to
+// the same bytes; sums into outputs cannot count a byte twice.
 template <typename V>
 size_t RunStrips(const uint8_t* const* data,
                  int count,
@@ -208,26 +260,21 @@ size_t RunStrips(const uint8_t* const* data,
                  size_t sub_bytes,
                  size_t begin,
                  bool accumulate) {
-  using Pairs = ProductKernel<VectorPair<V>>;
-  constexpr size_t kPair = 2 * V::kWidth;
-  const size_t pairs_end = begin + (sub_bytes - begin) / kPair * kPair;
-  if (pairs_end > begin) {
-    Pairs::Run(data, count, elements, outputs, output_count, sub_bytes, begin,
-               pairs_end, accumulate);
+  constexpr size_t kWidth = V::kWidth;
+  using Kernel = ProductKernel<V>;
+  if (count > kMaxData || output_count > kMaxOutputs || sub_bytes < begin)
+    return begin;
+  size_t end = begin + (sub_bytes - begin) / kWidth * kWidth;
+  size_t last = Kernel::kNoStrip;
+  if (end < sub_bytes && !accumulate && begin == 0 && end > 0) {
+    last = sub_bytes - kWidth;
   }
-  if (pairs_end == sub_bytes)
-    return sub_bytes;
-  if (!accumulate && begin == 0 && pairs_end > 0) {
-    Pairs::Run(data, count, elements, outputs, output_count, sub_bytes,
-               sub_bytes - kPair, sub_bytes, accumulate);
-    return sub_bytes;
+  if (end > begin) {
+    Kernel::Run(data, count, elements, outputs, output_count, sub_bytes, begin,
+                end, last, accumulate);
   }
-  const size_t end =
-      pairs_end + (sub_bytes - pairs_end) / V::kWidth * V::kWidth;
-  if (end > pairs_end) {
-    ProductKernel<V>::Run(data, count, elements, outputs, output_count,
-                          sub_bytes, pairs_end, end, accumulate);
-  }
+  if (last != Kernel::kNoStrip)
+    end = sub_bytes;
   return end;
 }
 

@@ -178,15 +178,20 @@ TEST_F(Gf256BlockOpsTest, SwapExchangesRangesOfAnyLength) {
 
 // The register-blocked product sums of every path that has them give the
 // bytes of the bit-sliced definition, for data counts across the chunks
-// the kernel builds tables for, sub-block sizes across its double, single,
-// narrower and byte strips, fresh and accumulated.
+// the kernel builds tables for, sub-block sizes across its full, narrower
+// and byte strips, fresh and accumulated, with and without a parity row
+// (every element 1), which the kernel sums while it builds its tables.
 TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
   struct Shape {
     int count;
     int outputs;
     size_t sub_bytes;
-  } shapes[] = {{20, 5, 176}, {46, 14, 176}, {17, 1, 200}, {1, 3, 64},
-                {5, 2, 48},   {9, 4, 16},    {3, 2, 13},   {33, 6, 1}};
+    bool parity_row;
+  } shapes[] = {{20, 5, 176, false}, {46, 14, 176, false}, {17, 1, 200, false},
+                {1, 3, 64, false},   {5, 2, 48, false},    {9, 4, 16, false},
+                {3, 2, 13, false},   {33, 6, 1, false},    {20, 6, 176, true},
+                {46, 15, 176, true}, {17, 3, 200, true},   {2, 1, 40, true},
+                {35, 4, 24, true}};
   Random random(77);
   for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
     if (path->product_sum == nullptr)
@@ -196,7 +201,8 @@ TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
         SCOPED_TRACE(testing::Message()
                      << path->name << " count " << shape.count << " outputs "
                      << shape.outputs << " sub_bytes " << shape.sub_bytes
-                     << " accumulate " << accumulate);
+                     << " parity row " << shape.parity_row << " accumulate "
+                     << accumulate);
         const size_t bytes = 8 * shape.sub_bytes;
         std::vector<std::vector<uint8_t>> data;
         std::vector<const uint8_t*> pointers;
@@ -204,8 +210,14 @@ TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
           data.push_back(RandomBytes(bytes, &random));
           pointers.push_back(data.back().data());
         }
-        const std::vector<uint8_t> elements =
+        std::vector<uint8_t> elements =
             RandomBytes(shape.count * shape.outputs, &random);
+        if (shape.parity_row) {
+          // Not always the first output.
+          const int row = shape.outputs > 1 ? 1 : 0;
+          std::fill(elements.begin() + row * shape.count,
+                    elements.begin() + (row + 1) * shape.count, 1);
+        }
         std::vector<std::vector<uint8_t>> expected, actual;
         std::vector<uint8_t*> expected_outputs, actual_outputs;
         for (int t = 0; t < shape.outputs; ++t) {
