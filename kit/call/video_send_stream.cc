@@ -93,6 +93,20 @@ bool IsSingleNalMode(const SdpVideoFormat& format) {
   return mode == format.parameters.end() || mode->second != "1";
 }
 
+const char* DegradationPreferenceName(DegradationPreference preference) {
+  switch (preference) {
+    case DegradationPreference::DISABLED:
+      return "DISABLED";
+    case DegradationPreference::MAINTAIN_FRAMERATE:
+      return "MAINTAIN_FRAMERATE";
+    case DegradationPreference::MAINTAIN_RESOLUTION:
+      return "MAINTAIN_RESOLUTION";
+    case DegradationPreference::BALANCED:
+      return "BALANCED";
+  }
+  return "";
+}
+
 }  // namespace
 
 VideoSendStream::Config::Config() = default;
@@ -163,6 +177,10 @@ bool VideoSendStream::HasSsrc(uint32_t ssrc) const {
 
 void VideoSendStream::SetSource(rtc::VideoSourceInterface<VideoFrame>* source,
                                 DegradationPreference preference) {
+  if (source) {
+    RTC_LOG(LS_INFO) << "VideoSendStream::SetSource, degradation preference: "
+                     << DegradationPreferenceName(preference);
+  }
   encoder_->SetSource(source, preference);
 }
 

@@ -6,6 +6,7 @@
 #include "call/rsfec_receive_stream_impl.h"
 #include "media/base/remote_audio_source.h"
 #include "media/base/remote_video_track_source.h"
+#include "media/engine/degradation_preference.h"
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "rtc_base/logging.h"
@@ -30,6 +31,11 @@ const cricket::MediaContentDescription* FindMedia(
       return media;
   }
   return nullptr;
+}
+
+bool IsScreencast(const MediaStreamTrackInterface* track) {
+  const auto* video = static_cast<const VideoTrackInterface*>(track);
+  return video && video->GetSource() && video->GetSource()->is_screencast();
 }
 
 bool IsVideoMediaCodec(const cricket::SdpCodec& codec) {
@@ -282,14 +288,9 @@ void MediaPath::Update(
           config.rtp_states.insert(*state);
       }
       entry.video = std::make_unique<VideoSendStream>(config, &pacer_);
-      entry.degradation_preference =
-          entry.sender->GetParameters().degradation_preference;
-      if (ready) {
-        entry.source_track = entry.sender->track();
-        entry.video->SetSource(
-            static_cast<VideoTrackInterface*>(entry.source_track.get()),
-            entry.degradation_preference);
-      }
+      if (ready)
+        AttachVideoSource(entry.sender->track(), entry.sender->GetParameters(),
+                          &entry);
       std::shared_ptr<ParametersLink> link = parameters_link_;
       const std::string key = wanted.first;
       entry.sender->SetParametersCallback(
@@ -552,8 +553,14 @@ void MediaPath::OnSenderParameters(const std::string& key,
                                    const RtpParameters& parameters) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = send_streams_.find(key);
-  if (it != send_streams_.end() && it->second.video)
-    ForwardSei(parameters, &it->second);
+  if (it == send_streams_.end() || !it->second.video)
+    return;
+  ForwardSei(parameters, &it->second);
+  if (transport_ready_ &&
+      DegradationPreferenceFor(it->second.source_track.get(), parameters) !=
+          it->second.degradation_preference) {
+    AttachVideoSource(it->second.source_track, parameters, &it->second);
+  }
 }
 
 void MediaPath::ForwardSei(const RtpParameters& parameters, SendEntry* entry) {
@@ -590,6 +597,26 @@ void MediaPath::StartCapture(SendEntry* entry) {
     return;
   entry->capturing = true;
   dependencies_.audio_state->AddSendStream(entry->audio->capture_sink());
+}
+
+DegradationPreference MediaPath::DegradationPreferenceFor(
+    const MediaStreamTrackInterface* track,
+    const RtpParameters& parameters) const {
+  return cricket::GetDegradationPreference(
+      parameters.degradation_preference,
+      dependencies_.enable_cpu_overuse_detection, IsScreencast(track));
+}
+
+void MediaPath::AttachVideoSource(
+    rtc::scoped_refptr<MediaStreamTrackInterface> track,
+    const RtpParameters& parameters,
+    SendEntry* entry) {
+  entry->degradation_preference =
+      DegradationPreferenceFor(track.get(), parameters);
+  entry->source_track = std::move(track);
+  entry->video->SetSource(
+      static_cast<VideoTrackInterface*>(entry->source_track.get()),
+      entry->degradation_preference);
 }
 
 void MediaPath::OnTransportReady() {
@@ -723,14 +750,11 @@ void MediaPath::ApplyBitratesLocked() {
       // time.
       rtc::scoped_refptr<MediaStreamTrackInterface> track =
           entry.second.sender->track();
-      if (transport_ready_ && (track != entry.second.source_track ||
-                               parameters.degradation_preference !=
-                                   entry.second.degradation_preference)) {
-        entry.second.source_track = track;
-        entry.second.degradation_preference = parameters.degradation_preference;
-        entry.second.video->SetSource(
-            static_cast<VideoTrackInterface*>(track.get()),
-            parameters.degradation_preference);
+      if (transport_ready_ &&
+          (track != entry.second.source_track ||
+           DegradationPreferenceFor(track.get(), parameters) !=
+               entry.second.degradation_preference)) {
+        AttachVideoSource(track, parameters, &entry.second);
       }
       entry.second.video->SetMaxBitrate(max_bps);
       entry.second.video->SetTargetBitrate(static_cast<int>(video_target));

@@ -54,6 +54,9 @@ class MediaPath : public RecoveredPacketReceiver {
     rtc::scoped_refptr<AudioEncoderFactory> audio_encoder_factory;
     rtc::scoped_refptr<AudioDecoderFactory> audio_decoder_factory;
     rtc::scoped_refptr<AudioState> audio_state;
+    // The encoders may give way when the CPU cannot keep up; without it
+    // their sources are never degraded.
+    bool enable_cpu_overuse_detection = true;
   };
 
   // The pointers must outlive the media path.
@@ -172,6 +175,16 @@ class MediaPath : public RecoveredPacketReceiver {
   // Keeps where the entry's SSRCs got to for a stream built on them later.
   void DestroySendEntry(SendEntry* entry);
   void StartCapture(SendEntry* entry);
+  // How the encoder of `track` gives way, read at each call: the
+  // parameters' explicit choice, else screen content and the
+  // maintain-resolution switch keep the resolution.
+  DegradationPreference DegradationPreferenceFor(
+      const MediaStreamTrackInterface* track,
+      const RtpParameters& parameters) const;
+  // Hands the track to the entry's video stream with that preference.
+  void AttachVideoSource(rtc::scoped_refptr<MediaStreamTrackInterface> track,
+                         const RtpParameters& parameters,
+                         SendEntry* entry);
   // From the sender's parameter callback, on the caller's thread.
   void OnSenderParameters(const std::string& key,
                           const RtpParameters& parameters);

@@ -56,10 +56,13 @@ void VideoStreamEncoder::SetSource(
   if (source_ == nullptr)
     return;
   rtc::VideoSinkWants wants;
-  // Encoders want upright pictures of the configured rate.
+  // Encoders want upright pictures, never above the configured rate: a
+  // stream that keeps its resolution gives way in frame rate below that
+  // cap, not past it. Nothing here adapts the size or the rate further, so
+  // every preference leaves the size alone.
   wants.rotation_applied = false;
-  if (preference != DegradationPreference::MAINTAIN_RESOLUTION)
-    wants.max_framerate_fps = settings_.max_framerate;
+  wants.max_framerate_fps = settings_.max_framerate;
+  static_cast<void>(preference);
   source_->AddOrUpdateSink(this, wants);
 }
 

@@ -71,9 +71,9 @@ class VideoStreamEncoder : public rtc::VideoSinkInterface<VideoFrame>,
   // Detaches from the source and waits for an encode in progress.
   ~VideoStreamEncoder() override;
 
-  // Attaches to |source| (null detaches) with wants that follow
-  // |preference|: MAINTAIN_RESOLUTION keeps the size and lets the rate
-  // give way, the others cap the frame rate at the configured maximum.
+  // Attaches to |source| (null detaches). Every |preference| caps the
+  // frame rate at the configured maximum; with no CPU or quality
+  // adaptation in this encoder, none lowers the size or the rate below it.
   void SetSource(rtc::VideoSourceInterface<VideoFrame>* source,
                  DegradationPreference preference);
   // Target for all layers together; |max_top_layer_bps| caps the top one.

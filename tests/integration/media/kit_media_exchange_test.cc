@@ -311,6 +311,53 @@ TEST_P(KitRsfecExchangeTest, ProtectsVideoWhenNegotiated) {
   std::remove(tone.c_str());
 }
 
+// Waits up to 5 s for a log line counter to reach `count`, feeding frames
+// meanwhile so the streams keep reporting.
+bool WaitForLines(TestPeer* peer, const LogLineCounter& lines, int count) {
+  for (int i = 0; i < 150 && lines.count() < count; ++i) {
+    PushFrame(peer, i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  return lines.count() >= count;
+}
+
+// The camera track's encoder gets the degradation preference that the
+// sender's parameters and the maintain-resolution switch give: the switch
+// keeps the resolution, an explicit preference wins over it, and the
+// switch turned off while balanced goes back to keeping the frame rate.
+TEST(KitMediaExchangeTest, DegradationPreferenceFollowsTheSwitch) {
+  ScopedFieldTrials trials(
+      "WebRTC-Video-MaintainResolutionDegradation/Enabled/");
+  LogLineCounter resolution("degradation preference: MAINTAIN_RESOLUTION");
+  LogLineCounter framerate("degradation preference: MAINTAIN_FRAMERATE");
+  const std::string tone = WriteToneFile("kit_degradation_tone.pcm");
+  TestPeer a(MediaFactory(tone));
+  TestPeer b(MediaFactory(tone));
+  a.AddLocalTracks("audio-a", "video-a");
+  ASSERT_TRUE(Negotiate(&a, &b));
+  ASSERT_TRUE(a.WaitConnected());
+  EXPECT_TRUE(WaitForLines(&a, resolution, 1));
+  EXPECT_EQ(framerate.count(), 0);
+
+  rtc::scoped_refptr<RtpSenderInterface> video_sender;
+  for (const auto& sender : a.pc()->GetSenders()) {
+    if (sender->media_type() == cricket::MEDIA_TYPE_VIDEO)
+      video_sender = sender;
+  }
+  ASSERT_NE(video_sender, nullptr);
+  RtpParameters parameters = video_sender->GetParameters();
+  parameters.degradation_preference = DegradationPreference::MAINTAIN_FRAMERATE;
+  ASSERT_TRUE(video_sender->SetParameters(parameters).ok());
+  EXPECT_TRUE(WaitForLines(&a, framerate, 1));
+
+  parameters.degradation_preference = DegradationPreference::BALANCED;
+  ASSERT_TRUE(video_sender->SetParameters(parameters).ok());
+  EXPECT_TRUE(WaitForLines(&a, resolution, 2));
+  field_trial::InitFieldTrialsFromString("");
+  EXPECT_TRUE(WaitForLines(&a, framerate, 2));
+  std::remove(tone.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Switches,
     KitRsfecExchangeTest,

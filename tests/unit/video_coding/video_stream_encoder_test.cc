@@ -139,8 +139,9 @@ TEST(VideoStreamEncoderTest, SimulcastLayersFollowTheRate) {
   rtc::VideoBroadcaster source;
   VideoStreamEncoder encoder(settings, &sink);
   encoder.SetSource(&source, DegradationPreference::MAINTAIN_RESOLUTION);
-  // Maintaining resolution leaves the frame rate to give way.
-  EXPECT_EQ(std::numeric_limits<int>::max(), source.wants().max_framerate_fps);
+  // Screen content keeps its resolution and still its frame-rate cap.
+  EXPECT_EQ(30, source.wants().max_framerate_fps);
+  EXPECT_EQ(std::numeric_limits<int>::max(), source.wants().max_pixel_count);
 
   encoder.SetRates(5000000, 1000000);
   std::vector<CollectingSink::Frame> frames =
