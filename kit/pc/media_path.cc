@@ -196,7 +196,7 @@ void MediaPath::Update(
     if (sender->media_type() == cricket::MEDIA_TYPE_VIDEO)
       wanted.video = VideoSendConfig(*local_media, *remote_media, *sender);
     else
-      wanted.audio = AudioSendConfig(*remote_media, *sender);
+      wanted.audio = AudioSendConfig(*local_media, *remote_media, *sender);
     if (wanted.video || wanted.audio)
       wanted_send.emplace(SendKey(*sender), std::move(wanted));
   }
@@ -427,6 +427,7 @@ bool MediaPath::SameAudioSend(const AudioSendStream::Config& a,
 }
 
 absl::optional<AudioSendStream::Config> MediaPath::AudioSendConfig(
+    const cricket::MediaContentDescription& local,
     const cricket::MediaContentDescription& remote,
     const RtpSender& sender) const {
   if (!dependencies_.audio_encoder_factory)
@@ -439,8 +440,17 @@ absl::optional<AudioSendStream::Config> MediaPath::AudioSendConfig(
   config.encoder.encoder_factory = dependencies_.audio_encoder_factory;
   config.encoder.payload_type = opus->id;
   config.encoder.format = ToAudioFormat(*opus);
-  if (const cricket::SdpCodec* red = FirstCodec(remote, IsRed))
-    config.encoder.red_payload_type = red->id;
+  // Redundancy only as negotiated: we listed "red" (only while its switch
+  // was on) and so did the far end, at the voice codec's rate and channels.
+  if (FirstCodec(local, IsRed)) {
+    for (const cricket::SdpCodec& codec : remote.codecs()) {
+      if (IsRed(codec) && codec.clockrate == opus->clockrate &&
+          codec.channels == opus->channels) {
+        config.encoder.red_payload_type = codec.id;
+        break;
+      }
+    }
+  }
   config.extensions = remote.rtp_header_extensions();
   return config;
 }

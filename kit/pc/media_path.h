@@ -143,6 +143,7 @@ class MediaPath : public RecoveredPacketReceiver {
       const cricket::MediaContentDescription& remote,
       const RtpSender& sender) const;
   absl::optional<AudioSendStream::Config> AudioSendConfig(
+      const cricket::MediaContentDescription& local,
       const cricket::MediaContentDescription& remote,
       const RtpSender& sender) const;
   // Whether a running stream already sends as `b` asks.

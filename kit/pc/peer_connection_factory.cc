@@ -140,6 +140,15 @@ cricket::SdpCodec Rtx(int id, int apt) {
   return Codec(id, "rtx", 90000, 0, {{"apt", std::to_string(apt)}}, {});
 }
 
+void EraseCodecsNamed(const char* name,
+                      std::vector<cricket::SdpCodec>* codecs) {
+  codecs->erase(std::remove_if(codecs->begin(), codecs->end(),
+                               [name](const cricket::SdpCodec& codec) {
+                                 return codec.IsNamed(name);
+                               }),
+                codecs->end());
+}
+
 }  // namespace
 
 cricket::MediaCapabilities DefaultMediaCapabilities() {
@@ -188,15 +197,10 @@ cricket::MediaCapabilities DefaultMediaCapabilities() {
 cricket::MediaCapabilities AdvertisedCapabilities(
     const cricket::MediaCapabilities& capabilities) {
   cricket::MediaCapabilities advertised = capabilities;
-  if (!field_trial::IsEnabled("WebRTC-RSFEC-01-Advertised")) {
-    std::vector<cricket::SdpCodec>& codecs = advertised.video_codecs;
-    codecs.erase(
-        std::remove_if(codecs.begin(), codecs.end(),
-                       [](const cricket::SdpCodec& codec) {
-                         return codec.IsNamed(cricket::kRsfecCodecName);
-                       }),
-        codecs.end());
-  }
+  if (!field_trial::IsEnabled("WebRTC-AudioRedEnabled"))
+    EraseCodecsNamed("red", &advertised.audio_codecs);
+  if (!field_trial::IsEnabled("WebRTC-RSFEC-01-Advertised"))
+    EraseCodecsNamed(cricket::kRsfecCodecName, &advertised.video_codecs);
   return advertised;
 }
 

@@ -100,7 +100,8 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
 // (constrained baseline and baseline, packetization modes 1 and 0) and VP8
 // with RTX for video; the usual header extensions.
 cricket::MediaCapabilities DefaultMediaCapabilities();
-// What a new connection offers: "rsfec-01" only while
+// What a new connection offers: audio "red" only while
+// "WebRTC-AudioRedEnabled" is on, "rsfec-01" only while
 // "WebRTC-RSFEC-01-Advertised" is on.
 cricket::MediaCapabilities AdvertisedCapabilities(
     const cricket::MediaCapabilities& capabilities);

@@ -370,6 +370,63 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+struct RedCase {
+  const char* name;
+  bool offerer_switch;
+  bool answerer_switch;
+  bool answerer_sends_red;
+};
+
+class KitAudioRedExchangeTest : public ::testing::TestWithParam<RedCase> {};
+
+// Audio "red" is listed by a connection made while "WebRTC-AudioRedEnabled"
+// is on, and sent only when both ends listed it.
+TEST_P(KitAudioRedExchangeTest, RedundancyOnlyAsNegotiated) {
+  const RedCase& c = GetParam();
+  const char* kOn = "WebRTC-AudioRedEnabled/Enabled/";
+  const std::string tone = WriteToneFile("kit_red_tone.pcm");
+  ScopedFieldTrials trials(c.offerer_switch ? kOn : "");
+  TestPeer a(MediaFactory(tone));
+  field_trial::InitFieldTrialsFromString(c.answerer_switch ? kOn : "");
+  TestPeer b(MediaFactory(tone));
+  a.AddLocalTracks("audio-a", "video-a");
+  b.AddLocalTracks("audio-b", "video-b");
+  ASSERT_TRUE(Negotiate(&a, &b));
+  EXPECT_EQ(c.offerer_switch,
+            a.LocalText().find(" red/48000/2") != std::string::npos);
+  EXPECT_EQ(c.answerer_sends_red,
+            b.LocalText().find(" red/48000/2") != std::string::npos);
+  ASSERT_TRUE(b.WaitConnected());
+
+  // Enough audio out of b for redundancy to show when it is on.
+  int packets_sent = 0;
+  uint64_t redundant = 0;
+  for (int i = 0; i < 100 && packets_sent < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Json::Value outbound = StatsOfType(b.pc(), "outbound-rtp");
+    const Json::Value* audio_out = FindKind(outbound, "audio");
+    if (audio_out)
+      packets_sent = (*audio_out)["packetsSent"].asInt();
+  }
+  ASSERT_GE(packets_sent, 50);
+  for (const Json::Value& track : StatsOfType(b.pc(), "track")) {
+    if (track["kind"].asString() == "audio" && !track["remoteSource"].asBool())
+      redundant = track["audioRedundantCount"].asUInt64();
+  }
+  EXPECT_EQ(c.answerer_sends_red, redundant > 0);
+  std::remove(tone.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switch,
+    KitAudioRedExchangeTest,
+    ::testing::Values(RedCase{"BothOn", true, true, true},
+                      RedCase{"BothOff", false, false, false},
+                      RedCase{"OnlyTheOffererListsIt", true, false, false}),
+    [](const ::testing::TestParamInfo<RedCase>& info) {
+      return std::string(info.param.name);
+    });
+
 }  // namespace
 }  // namespace test
 }  // namespace webrtc
