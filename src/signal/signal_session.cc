@@ -252,6 +252,7 @@ void ISignalSession::ConnectNodes(bool reconnect) {
   state_ = 1;
   if (!reconnect)
     reconnect_token_ = -1;
+  TakePartialJson();
 
   std::vector<std::shared_ptr<SignalNode>> nodes;
   {

@@ -222,6 +222,23 @@ class ISignalSession : public ISignalInterface,
                 const std::vector<MediaRelayRoomInfo>& destinations);
 
   // Dispatch of one received frame (signal_session_dispatch.cc).
+  // A JSON text that did not parse, completed by the frames after it.
+  struct PartialJson {
+    std::string text;
+    int frames = 0;
+  };
+  // Logs what was received of a command's JSON text and dispatches the
+  // text; false when it does not parse, so that the caller keeps it for
+  // the frames to come.
+  bool HandleJson(const std::string& command,
+                  const std::string& json,
+                  const std::string& received);
+  // Whether a frame has a command and JSON that parses by itself.
+  static bool IsWholeFrame(const std::string& frame);
+  PartialJson TakePartialJson();
+  // Keeps a text for the next frame; one over the size or frame limit is
+  // dropped.
+  void KeepPartialJson(PartialJson held);
   void Dispatch(const std::string& command, const Json::Value& root);
   void HandleAuthRes(const Json::Value& root);
   void HandleDisconnect(const Json::Value& root);
@@ -272,6 +289,11 @@ class ISignalSession : public ISignalInterface,
   std::map<std::string, SignalResultCallback> pending_callbacks_;
   std::atomic<int> msg_sn_{0};
   std::string last_command_;  // Session thread.
+  // Emptied when the session connects anew.
+  static constexpr size_t kMaxPartialJsonBytes = 1 << 20;
+  static constexpr int kMaxPartialJsonFrames = 64;
+  std::mutex partial_json_lock_;
+  PartialJson partial_json_;  // Guarded by partial_json_lock_.
   std::string merge_job_id_;  // Guarded by state_lock_.
   int64_t last_recv_ms_;      // Session thread.
   bool ping_sent_ = false;    // Session thread.

@@ -146,6 +146,23 @@ void ISignalSession::OnRecvData(const char* data, int length) {
   ping_sent_ = false;
 
   const std::string frame(data, static_cast<size_t>(length));
+  PartialJson held = TakePartialJson();
+  if (!held.text.empty()) {
+    held.text.append(frame);
+    ++held.frames;
+    if (HandleJson(last_command_, held.text, frame))
+      return;
+    // A frame that parses on its own is no continuation: the held text
+    // was broken, and the frames after it must not be lost to it.
+    if (!IsWholeFrame(frame)) {
+      KeepPartialJson(std::move(held));
+      return;
+    }
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData dropped an "
+                           "unfinished JSON text of "
+                        << held.text.size() - frame.size() << " bytes";
+  }
+
   const std::string command = GetCmdType(frame);
   RTC_LOG(LS_VERBOSE) << "zelvo::ISignalSession::GetCmdType get command type "
                          "str:"
@@ -156,21 +173,56 @@ void ISignalSession::OnRecvData(const char* data, int length) {
     return;
   }
   last_command_ = command;
-  const std::string json = frame.substr(command.size() + 1);
+  std::string json = frame.substr(command.size() + 1);
+  if (!HandleJson(command, json, json))
+    KeepPartialJson({std::move(json), 1});
+}
+
+bool ISignalSession::HandleJson(const std::string& command,
+                                const std::string& json,
+                                const std::string& received) {
+  // A held text is logged piece by piece as it arrives, never again whole.
   RTC_LOG(LS_INFO) << "zelvo::ISignalSession::OnRecvData recv " << command
-                   << ":" << RedactSecrets(json);
+                   << ":" << RedactSecrets(received);
   if (!Main())
-    return;
+    return true;
   Json::Value root;
   if (!ParseJson(json, &root)) {
-    // Every message arrives whole, so a text that does not parse is broken
-    // and must not spoil the frames after it.
     RTC_LOG(LS_ERROR) << "zelvo::ISignalSession::OnRecvData parse json string "
                          "failed. json string:"
-                      << RedactSecrets(json);
-    return;
+                      << RedactSecrets(received);
+    return false;
   }
   Dispatch(command, root);
+  return true;
+}
+
+bool ISignalSession::IsWholeFrame(const std::string& frame) {
+  const std::string command = GetCmdType(frame);
+  Json::Value root;
+  return !command.empty() && ParseJson(frame.substr(command.size() + 1), &root);
+}
+
+ISignalSession::PartialJson ISignalSession::TakePartialJson() {
+  std::lock_guard<std::mutex> lock(partial_json_lock_);
+  PartialJson held;
+  std::swap(held, partial_json_);
+  return held;
+}
+
+void ISignalSession::KeepPartialJson(PartialJson held) {
+  // Each frame parses the whole text again: the frame limit keeps that
+  // work in proportion to what arrives.
+  if (held.text.size() > kMaxPartialJsonBytes ||
+      held.frames > kMaxPartialJsonFrames) {
+    RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData unfinished JSON "
+                           "text of "
+                        << held.text.size() << " bytes in " << held.frames
+                        << " frames dropped";
+    return;
+  }
+  std::lock_guard<std::mutex> lock(partial_json_lock_);
+  partial_json_ = std::move(held);
 }
 
 void ISignalSession::Dispatch(const std::string& command,

@@ -39,6 +39,15 @@ TEST_P(SignalSessionDispatchTest, CallsTheSlotOfEachCommand) {
   EXPECT_EQ(GetParam().calls, listener_.texts());
 }
 
+// An unfinished text held past the frame limit, then its end.
+std::vector<std::string> OverTheFrameLimit() {
+  std::vector<std::string> frames = {"on-player-in={\"playerid\":\""};
+  frames.insert(frames.end(), 64, "x");
+  frames.push_back("\",\"playerdata\":\"d\"}");
+  frames.push_back("on-player-out={\"playerid\":\"after\"}");
+  return frames;
+}
+
 const DispatchCase kDispatchCases[] = {
     {"auth_res_ok",
      {"auth-res={\"rpcid\":\"r1\",\"code\":0,\"error\":\"\",\"reconntoken\":7,"
@@ -189,6 +198,22 @@ const DispatchCase kDispatchCases[] = {
       "OnUserJoinResponse(|)", "OnRemoteAddTracksResponse()",
       "OnRecvMessageResponse(///0)", "OnRecvMessageResponse(///0)",
       "OnRecvMessageResponse(///0)", "OnUserLeaveResponse(after)"}},
+    // A JSON text that does not parse is completed by the frames after it,
+    // also by one whose bytes look like a command of its own.
+    {"json_split_over_frames",
+     {"on-player-out={\"player", "id\":\"u\"}", "auth-res={\"rpcid\":\"r1\",",
+      "\"code\":10004,", "\"error\":\"a=b\"}"},
+     {"OnUserLeaveResponse(u)", "OnJoinResponse(|10004|a=b|r1|||||||)"}},
+    // An unfinished text past 1 MiB or 64 frames is dropped, and its end
+    // with it.
+    {"unfinished_text_over_the_size_limit",
+     {"on-player-out={\"playerid\":\"" + std::string(600 << 10, 'a'),
+      std::string(600 << 10, 'a'), "\"}",
+      "on-player-out={\"playerid\":\"after\"}"},
+     {"OnUserLeaveResponse(after)"}},
+    {"unfinished_text_over_the_frame_limit",
+     OverTheFrameLimit(),
+     {"OnUserLeaveResponse(after)"}},
     // Nesting past the JSON reader's limit reads as unparsable text.
     {"deep_nesting",
      {"auth-res=" + std::string(1001, '['),
