@@ -1,6 +1,10 @@
 #include "src/sdk/linux/media/video_frame_ops.h"
 
+#include <string>
+#include <vector>
+
 #include "gtest/gtest.h"
+#include "rtc_base/logging.h"
 #include "src/sdk/linux/media/render_layout.h"
 #include "tests/fixtures/test_pictures.h"
 
@@ -86,16 +90,32 @@ TEST(VideoFrameOpsTest, CropScaleAndMirrorFollowTheirRules) {
   }
 }
 
+// Keeps the error lines logged while it lives.
+class ErrorLines : public rtc::LogSink {
+ public:
+  ErrorLines() { rtc::LogMessage::AddLogToStream(this, rtc::LS_ERROR); }
+  ~ErrorLines() override { rtc::LogMessage::RemoveLogToStream(this); }
+  void OnLogMessage(const std::string& message) override {
+    lines.push_back(message);
+  }
+  std::vector<std::string> lines;
+};
+
 TEST(VideoFrameOpsTest, FailedStepsReturnTheSourceAndSayNo) {
   const VideoFrameOps::Buffer source = test::MakeQuadrants(64, 48);
+  ErrorLines errors;
   int ok = 1;
   EXPECT_EQ(source.get(),
             VideoFrameOps::CropFrame(source, 60, 0, 8, 8, &ok).get());
   EXPECT_EQ(0, ok);
   EXPECT_EQ(source.get(), VideoFrameOps::ScaleFrame(source, 0, 8, &ok).get());
   EXPECT_EQ(0, ok);
+  ASSERT_EQ(2u, errors.lines.size());
+  EXPECT_NE(std::string::npos, errors.lines[0].find("Failed to crop"));
+  EXPECT_NE(std::string::npos, errors.lines[1].find("Failed to scale."));
   VideoFrameOps::CropFrame(source, 4, 4, 8, 8, &ok);
   EXPECT_EQ(1, ok);
+  EXPECT_EQ(2u, errors.lines.size());
 }
 
 TEST(VideoFrameOpsTest, RotationTurnsClockwise) {

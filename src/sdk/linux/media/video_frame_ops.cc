@@ -51,10 +51,10 @@ VideoFrameOps::Buffer VideoFrameOps::CropFrame(const Buffer& source,
   *ok = 0;
   if (!source || !CropFits(x, y, width, std::abs(height), source->width(),
                            source->height())) {
-    RTC_LOG(LS_WARNING) << "VideoFrameOps::CropFrame rectangle " << x << ","
-                        << y << " " << width << "x" << height
-                        << " does not fit " << (source ? source->width() : 0)
-                        << "x" << (source ? source->height() : 0);
+    RTC_LOG(LS_ERROR) << "VideoFrameOps::CropFrame Failed to crop: rectangle "
+                      << x << "," << y << " " << width << "x" << height
+                      << " does not fit " << (source ? source->width() : 0)
+                      << "x" << (source ? source->height() : 0);
     return source;
   }
   height = std::abs(height);
@@ -78,8 +78,8 @@ VideoFrameOps::Buffer VideoFrameOps::ScaleFrame(const Buffer& source,
                                                 int* ok) {
   *ok = 0;
   if (!source || width <= 0 || height <= 0) {
-    RTC_LOG(LS_WARNING) << "VideoFrameOps::ScaleFrame bad size " << width << "x"
-                        << height;
+    RTC_LOG(LS_ERROR) << "VideoFrameOps::ScaleFrame Failed to scale. Size "
+                      << width << "x" << height;
     return source;
   }
   rtc::scoped_refptr<webrtc::I420Buffer> scaled =
@@ -103,8 +103,9 @@ VideoFrameOps::Buffer VideoFrameOps::MirrorFrame(const Buffer& source,
       mirrored->MutableDataV(), mirrored->StrideV(), source->width(),
       source->height());
   if (result != 0) {
-    RTC_LOG(LS_WARNING) << "VideoFrameOps::MirrorFrame I420Mirror failed: "
-                        << result;
+    RTC_LOG(LS_ERROR) << "VideoFrameOps::MirrorFrame Failed to mirror. "
+                         "I420Mirror: "
+                      << result;
     return source;
   }
   *ok = 1;
