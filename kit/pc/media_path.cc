@@ -147,7 +147,8 @@ MediaPath::MediaPath(const Dependencies& dependencies,
       rtcp_(rtcp),
       estimator_(Clock::GetRealTimeClock()),
       pacer_(transport),
-      parameters_link_(std::make_shared<ParametersLink>()) {
+      parameters_link_(std::make_shared<ParametersLink>()),
+      recv_rsfec_payload_type_(dependencies.recv_rsfec_payload_type) {
   pacer_.SetTargetBitrate(estimator_.target_bps());
   parameters_link_->path = this;
 }
@@ -175,6 +176,7 @@ void MediaPath::Update(
     const cricket::SessionDescription& remote,
     const std::vector<rtc::scoped_refptr<RtpSender>>& senders,
     const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers) {
+  const bool rsfec_changed = UpdateRecvRsfecPayloadType(local);
   struct WantedSend {
     rtc::scoped_refptr<RtpSender> sender;
     absl::optional<VideoSendStream::Config> video;
@@ -244,8 +246,11 @@ void MediaPath::Update(
     }
     for (auto it = receive_streams_.begin(); it != receive_streams_.end();) {
       auto wanted = wanted_receive.find(it->first);
+      // A video stream and its RS-FEC stream are rebuilt on a new RS-FEC
+      // payload type.
       if (wanted != wanted_receive.end() &&
-          wanted->second.receiver == it->second.receiver) {
+          wanted->second.receiver == it->second.receiver &&
+          !(rsfec_changed && it->second.video)) {
         wanted_receive.erase(it->first);
         ++it;
         continue;
@@ -458,10 +463,9 @@ absl::optional<AudioSendStream::Config> MediaPath::AudioSendConfig(
 RSfecReceiveStream::Config MediaPath::RsfecReceiveConfig(
     const cricket::MediaContentDescription& local,
     const cricket::StreamParams& stream,
-    uint32_t ssrc) {
+    uint32_t ssrc) const {
   RSfecReceiveStream::Config config;
-  if (const cricket::SdpCodec* rsfec = FirstCodec(local, IsRsfec))
-    config.payload_type = rsfec->id;
+  config.payload_type = recv_rsfec_payload_type_;
   uint32_t fec_ssrc = 0;
   if (field_trial::IsEnabled(kRsfecAdvertisedTrial) &&
       stream.GetFecFrSsrc(ssrc, &fec_ssrc)) {
@@ -470,6 +474,21 @@ RSfecReceiveStream::Config MediaPath::RsfecReceiveConfig(
     config.rtp_header_extensions = local.rtp_header_extensions();
   }
   return config;
+}
+
+bool MediaPath::UpdateRecvRsfecPayloadType(
+    const cricket::SessionDescription& local) {
+  const cricket::MediaContentDescription* video =
+      FindMedia(local, cricket::MEDIA_TYPE_VIDEO);
+  const cricket::SdpCodec* rsfec =
+      video ? FirstCodec(*video, IsRsfec) : nullptr;
+  const int payload_type = rsfec ? rsfec->id : -1;
+  if (payload_type == recv_rsfec_payload_type_)
+    return false;
+  RTC_LOG(LS_INFO) << "Changing RSFEC payload type (recv) from "
+                   << recv_rsfec_payload_type_ << " to " << payload_type;
+  recv_rsfec_payload_type_ = payload_type;
+  return true;
 }
 
 std::unique_ptr<RSfecReceiveStream> MediaPath::CreateRSfecReceiveStream(

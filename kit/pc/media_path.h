@@ -57,6 +57,9 @@ class MediaPath : public RecoveredPacketReceiver {
     // The encoders may give way when the CPU cannot keep up; without it
     // their sources are never degraded.
     bool enable_cpu_overuse_detection = true;
+    // The "rsfec-01" payload type of the connection's own codecs, taken
+    // for receiving until a description says otherwise; -1: none.
+    int recv_rsfec_payload_type = -1;
   };
 
   // The pointers must outlive the media path.
@@ -159,10 +162,13 @@ class MediaPath : public RecoveredPacketReceiver {
       RSfecReceiveStream* rsfec);
   // The RS-FEC stream that protects a remote SSRC, as negotiated; payload
   // type -1 or no FEC SSRC when there is none.
-  static RSfecReceiveStream::Config RsfecReceiveConfig(
+  RSfecReceiveStream::Config RsfecReceiveConfig(
       const cricket::MediaContentDescription& local,
       const cricket::StreamParams& stream,
-      uint32_t ssrc);
+      uint32_t ssrc) const;
+  // Takes the RS-FEC payload type of the local video codecs; true when it
+  // changed.
+  bool UpdateRecvRsfecPayloadType(const cricket::SessionDescription& local);
   std::unique_ptr<RSfecReceiveStream> CreateRSfecReceiveStream(
       const RSfecReceiveStream::Config& config);
   void DestroyRSfecReceiveStream(std::unique_ptr<RSfecReceiveStream> stream);
@@ -205,6 +211,8 @@ class MediaPath : public RecoveredPacketReceiver {
 
   // Signalling thread only.
   std::map<uint32_t, RtpState> rtp_states_;
+  // What RS-FEC packets of the far end carry; -1: none.
+  int recv_rsfec_payload_type_;
 
   mutable std::mutex mutex_;
   bool transport_ready_ = false;

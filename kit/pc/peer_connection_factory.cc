@@ -1,12 +1,15 @@
 #include "pc/peer_connection_factory.h"
 
 #include <algorithm>
+#include <set>
 
 #include <utility>
 
 #include "media/base/audio_track.h"
 #include "media/base/local_audio_source.h"
 #include "media/base/video_track.h"
+#include "modules/video_coding/codecs/h264/include/h264.h"
+#include "pc/local_video_codecs.h"
 #include "pc/media_stream.h"
 #include "pc/peer_connection.h"
 #include "rtc_base/ref_counted_object.h"
@@ -72,17 +75,23 @@ PeerConnectionFactory::CreatePeerConnection(
   PeerConnectionObserver* observer = dependencies.observer;
   return signaling_thread_->Invoke<rtc::scoped_refptr<PeerConnectionInterface>>(
       [&]() -> rtc::scoped_refptr<PeerConnectionInterface> {
+        const cricket::MediaCapabilities capabilities =
+            AdvertisedCapabilities(capabilities_);
         rtc::scoped_refptr<PeerConnection> connection = PeerConnection::Create(
-            signaling_thread_, AdvertisedCapabilities(capabilities_),
-            configuration, observer);
+            signaling_thread_, capabilities, configuration, observer);
         if (connection)
-          connection->AttachMedia(MediaDependencies());
+          connection->AttachMedia(MediaDependencies(capabilities));
         return connection;
       });
 }
 
-MediaPath::Dependencies PeerConnectionFactory::MediaDependencies() const {
+MediaPath::Dependencies PeerConnectionFactory::MediaDependencies(
+    const cricket::MediaCapabilities& capabilities) const {
   MediaPath::Dependencies dependencies;
+  for (const cricket::SdpCodec& codec : capabilities.video_codecs) {
+    if (codec.IsNamed(cricket::kRsfecCodecName))
+      dependencies.recv_rsfec_payload_type = codec.id;
+  }
   dependencies.video_encoder_factory = media_.video_encoder_factory.get();
   dependencies.video_decoder_factory = media_.video_decoder_factory.get();
   dependencies.audio_encoder_factory = media_.audio_encoder_factory;
@@ -136,49 +145,43 @@ cricket::SdpCodec Codec(int id,
   return codec;
 }
 
-cricket::SdpCodec Rtx(int id, int apt) {
-  return Codec(id, "rtx", 90000, 0, {{"apt", std::to_string(apt)}}, {});
-}
-
+// Takes out the codecs of that name and the RTX entries that repair them.
 void EraseCodecsNamed(const char* name,
                       std::vector<cricket::SdpCodec>* codecs) {
-  codecs->erase(std::remove_if(codecs->begin(), codecs->end(),
-                               [name](const cricket::SdpCodec& codec) {
-                                 return codec.IsNamed(name);
-                               }),
-                codecs->end());
+  std::set<int> erased;
+  for (const cricket::SdpCodec& codec : *codecs) {
+    if (codec.IsNamed(name))
+      erased.insert(codec.id);
+  }
+  codecs->erase(
+      std::remove_if(codecs->begin(), codecs->end(),
+                     [&erased](const cricket::SdpCodec& codec) {
+                       int apt = -1;
+                       if (codec.IsRtx() &&
+                           codec.GetParam(
+                               cricket::kCodecParamAssociatedPayloadType,
+                               &apt)) {
+                         return erased.count(apt) > 0;
+                       }
+                       return erased.count(codec.id) > 0;
+                     }),
+      codecs->end());
 }
 
 }  // namespace
 
 cricket::MediaCapabilities DefaultMediaCapabilities() {
-  const std::vector<cricket::FeedbackParam> video_feedback = {
-      {"goog-remb", ""},
-      {"transport-cc", ""},
-      {"ccm", "fir"},
-      {"nack", ""},
-      {"nack", "pli"}};
-  auto h264 = [&](int id, const char* profile, const char* mode) {
-    return Codec(id, "H264", 90000, 0,
-                 {{"level-asymmetry-allowed", "1"},
-                  {"packetization-mode", mode},
-                  {"profile-level-id", profile}},
-                 video_feedback);
-  };
   cricket::MediaCapabilities caps;
   caps.audio_codecs = {
       Codec(111, "opus", 48000, 2, {{"minptime", "10"}, {"useinbandfec", "1"}},
             {{"transport-cc", ""}}),
       Codec(63, "red", 48000, 2, {{"", "111/111"}}, {})};
-  caps.video_codecs = {
-      h264(96, "42e01f", "1"), Rtx(97, 96), h264(98, "42001f", "1"),
-      Rtx(99, 98), h264(100, "42e01f", "0"), Rtx(101, 100),
-      h264(102, "42001f", "0"), Rtx(103, 102),
-      Codec(104, "VP8", 90000, 0, {}, video_feedback), Rtx(105, 104),
-      // Protects without retransmission of its own: no
-      // RTX, no NACK or PLI of its packets.
-      Codec(106, cricket::kRsfecCodecName, 90000, 0, {},
-            {{"goog-remb", ""}, {"transport-cc", ""}})};
+  // What the built-in encoders take, constrained baseline before baseline
+  // in each packetization mode.
+  caps.video_codecs = cricket::BuildLocalVideoCodecs(
+      {CreateH264Format(true, "1"), CreateH264Format(false, "1"),
+       CreateH264Format(true, "0"), CreateH264Format(false, "0"),
+       SdpVideoFormat("VP8")});
   caps.audio_extensions = {{RtpExtension::kAudioLevelUri, 1},
                            {RtpExtension::kAbsSendTimeUri, 2},
                            {RtpExtension::kTransportSequenceNumberUri, 3},
@@ -199,6 +202,11 @@ cricket::MediaCapabilities AdvertisedCapabilities(
   cricket::MediaCapabilities advertised = capabilities;
   if (!field_trial::IsEnabled("WebRTC-AudioRedEnabled"))
     EraseCodecsNamed("red", &advertised.audio_codecs);
+  // Video RED and ULPFEC keep their payload types but are not offered:
+  // the kit neither sends nor decodes them, and a peer that negotiated them
+  // would wrap its video in RED with ULPFEC packets in the media sequence.
+  EraseCodecsNamed(cricket::kRedCodecName, &advertised.video_codecs);
+  EraseCodecsNamed(cricket::kUlpfecCodecName, &advertised.video_codecs);
   if (!field_trial::IsEnabled("WebRTC-RSFEC-01-Advertised"))
     EraseCodecsNamed(cricket::kRsfecCodecName, &advertised.video_codecs);
   return advertised;

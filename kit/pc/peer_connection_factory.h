@@ -79,7 +79,9 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
   ~PeerConnectionFactory() override;
 
  private:
-  MediaPath::Dependencies MediaDependencies() const;
+  // What the media path of a connection offering `capabilities` is given.
+  MediaPath::Dependencies MediaDependencies(
+      const cricket::MediaCapabilities& capabilities) const;
   static rtc::Thread* UseOrMake(rtc::Thread* given,
                                 const char* name,
                                 std::unique_ptr<rtc::Thread>* owned);
@@ -98,11 +100,12 @@ class PeerConnectionFactory : public PeerConnectionFactoryInterface {
 
 // The codecs the kit's engines handle: Opus and RED for audio; H.264
 // (constrained baseline and baseline, packetization modes 1 and 0) and VP8
-// with RTX for video; the usual header extensions.
+// with RTX, then RED, ULPFEC and "rsfec-01" for video, numbered as
+// BuildLocalVideoCodecs does; the usual header extensions.
 cricket::MediaCapabilities DefaultMediaCapabilities();
 // What a new connection offers: audio "red" only while
 // "WebRTC-AudioRedEnabled" is on, "rsfec-01" only while
-// "WebRTC-RSFEC-01-Advertised" is on.
+// "WebRTC-RSFEC-01-Advertised" is on, and never video RED or ULPFEC.
 cricket::MediaCapabilities AdvertisedCapabilities(
     const cricket::MediaCapabilities& capabilities);
 

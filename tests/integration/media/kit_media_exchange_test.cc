@@ -358,6 +358,55 @@ TEST(KitMediaExchangeTest, DegradationPreferenceFollowsTheSwitch) {
   std::remove(tone.c_str());
 }
 
+// Replaces every mention of a payload type in a description's video lines.
+std::string RenumberVideoPayloadType(std::string text, int from, int to) {
+  const std::string old_pt = std::to_string(from);
+  const std::string new_pt = std::to_string(to);
+  for (const std::string& prefix :
+       {std::string("a=rtpmap:"), std::string("a=rtcp-fb:")}) {
+    for (size_t at = text.find(prefix + old_pt + " "); at != std::string::npos;
+         at = text.find(prefix + old_pt + " ", at)) {
+      text.replace(at + prefix.size(), old_pt.size(), new_pt);
+    }
+  }
+  const size_t video = text.find("m=video ");
+  const size_t line_end = text.find("\r\n", video);
+  const size_t at = text.rfind(" " + old_pt, line_end);
+  if (video != std::string::npos && at != std::string::npos && at > video)
+    text.replace(at + 1, old_pt.size(), new_pt);
+  return text;
+}
+
+// An offer whose "rsfec-01" has another number than the answerer's own
+// list: the answerer receives RS-FEC under the offered number and says so
+// once; a second round with the same number changes nothing.
+TEST(KitMediaExchangeTest, ReceiveRsfecPayloadTypeFollowsTheDescription) {
+  ScopedFieldTrials trials(
+      "WebRTC-RSFEC-01/Enabled/WebRTC-RSFEC-01-Advertised/Enabled/");
+  LogLineCounter changes("Changing RSFEC payload type (recv) from 109 to 120");
+  const std::string tone = WriteToneFile("kit_rsfec_pt_tone.pcm");
+  TestPeer a(MediaFactory(tone));
+  TestPeer b(MediaFactory(tone));
+  a.AddLocalTracks("audio-a", "video-a");
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<SessionDescriptionInterface> offer = a.CreateOffer();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(a.SetLocal(std::move(offer)));
+    const std::string offer_text =
+        RenumberVideoPayloadType(a.LocalText(), 109, 120);
+    ASSERT_NE(offer_text.find("a=rtpmap:120 rsfec-01/90000"),
+              std::string::npos);
+    ASSERT_TRUE(b.SetRemote(ParseDescription("offer", offer_text)));
+    ASSERT_TRUE(b.SetLocal(b.CreateAnswer()));
+    EXPECT_NE(b.LocalText().find("a=rtpmap:120 rsfec-01/90000"),
+              std::string::npos);
+    std::string answer_text = b.LocalText();
+    ASSERT_TRUE(a.SetRemote(ParseDescription("answer", answer_text)));
+    EXPECT_EQ(changes.count(), 1);
+  }
+  std::remove(tone.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Switches,
     KitRsfecExchangeTest,
