@@ -11,6 +11,7 @@
 #include "rtc_base/random.h"
 #include "rtc_base/time_utils.h"
 #include "system_wrappers/include/clock.h"
+#include "system_wrappers/include/metrics.h"
 
 namespace webrtc {
 
@@ -119,6 +120,7 @@ VideoSendStream::Stats::~Stats() = default;
 VideoSendStream::VideoSendStream(const Config& config, PacedSender* pacer)
     : config_(config),
       pacer_(pacer),
+      created_ms_(rtc::TimeMillis()),
       codec_type_(PayloadStringToCodecType(config.format.name.c_str())),
       h264_single_nal_(IsSingleNalMode(config.format)),
       rsfec_sender_(MaybeCreateRSfecSender(config)) {
@@ -166,6 +168,26 @@ VideoSendStream::VideoSendStream(const Config& config, PacedSender* pacer)
 
 VideoSendStream::~VideoSendStream() {
   encoder_.reset();
+  UpdateHistograms();
+}
+
+void VideoSendStream::UpdateHistograms() const {
+  const int64_t elapsed_s = (rtc::TimeMillis() - created_ms_) / 1000;
+  if (config_.rsfec.payload_type < 0 ||
+      elapsed_s < metrics::kMinRunTimeInSeconds) {
+    return;
+  }
+  const std::string prefix =
+      config_.is_screencast ? "WebRTC.Video.Screenshare." : "WebRTC.Video.";
+  int64_t fec_bytes;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fec_bytes = rsfec_stats_.bytes_sent;
+  }
+  const int64_t fec_bps = fec_bytes * 8 / elapsed_s;
+  RTC_HISTOGRAM_COUNTS_10000(prefix + "FecBitrateSentInKbps",
+                             static_cast<int>(fec_bps / 1000));
+  RTC_LOG(LS_INFO) << prefix << "FecBitrateSentInBps " << fec_bps;
 }
 
 bool VideoSendStream::HasSsrc(uint32_t ssrc) const {
@@ -382,11 +404,15 @@ void VideoSendStream::SendRsfecPackets(RSfecSender* rsfec, int64_t now_ms) {
         fec->extension_map().GetId(kRtpExtensionAbsoluteSendTime);
     if (ast_id != RtpHeaderExtensionMap::kInvalidId)
       WriteAbsSendTime(fec.get(), ast_id, now_ms);
+    if (!pacer_->EnqueuePacket(
+            PacedSender::Priority::kLow,
+            std::vector<uint8_t>(fec->data(), fec->data() + fec->size()))) {
+      RTC_LOG(LS_WARNING) << "Failed to send RSFEC packet "
+                          << fec->SequenceNumber();
+      continue;
+    }
     ++rsfec_stats_.packets_sent;
     rsfec_stats_.bytes_sent += static_cast<int64_t>(fec->size());
-    pacer_->EnqueuePacket(
-        PacedSender::Priority::kLow,
-        std::vector<uint8_t>(fec->data(), fec->data() + fec->size()));
   }
 }
 

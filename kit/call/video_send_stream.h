@@ -152,8 +152,14 @@ class VideoSendStream : public EncodedImageCallback {
   Layer* FindLayerLocked(uint32_t ssrc);
   void ApplyRates();
 
+  // Records what the stream sent over its life, once at its end: the
+  // RS-FEC bitrate when RS-FEC was configured and the stream ran long
+  // enough to average it.
+  void UpdateHistograms() const;
+
   const Config config_;
   PacedSender* const pacer_;
+  const int64_t created_ms_;
   RtpHeaderExtensionMap extensions_;
   const VideoCodecType codec_type_;
   const bool h264_single_nal_;

@@ -40,13 +40,21 @@ PacedSender::~PacedSender() {
   queue_.reset();
 }
 
-void PacedSender::EnqueuePacket(Priority priority,
+bool PacedSender::EnqueuePacket(Priority priority,
                                 std::vector<uint8_t> packet) {
+  const int wanted = static_cast<int>(priority);
   std::lock_guard<std::mutex> lock(mutex_);
-  if (queued_packets_ >= max_queued_packets_)
-    DropOneLocked();
-  queues_[static_cast<int>(priority)].push_back(std::move(packet));
+  if (queued_packets_ >= max_queued_packets_) {
+    const int lowest = LowestQueuedClassLocked();
+    ++stats_.packets_dropped;
+    if (lowest < wanted)
+      return false;
+    queues_[lowest].pop_front();
+    --queued_packets_;
+  }
+  queues_[wanted].push_back(std::move(packet));
   ++queued_packets_;
+  return true;
 }
 
 void PacedSender::SetTargetBitrate(int64_t target_bps) {
@@ -119,15 +127,12 @@ bool PacedSender::PopNextLocked(int64_t now_ms, std::vector<uint8_t>* packet) {
   return false;
 }
 
-void PacedSender::DropOneLocked() {
+int PacedSender::LowestQueuedClassLocked() const {
   for (int i = 2; i >= 0; --i) {
-    if (!queues_[i].empty()) {
-      queues_[i].pop_front();
-      --queued_packets_;
-      ++stats_.packets_dropped;
-      return;
-    }
+    if (!queues_[i].empty())
+      return i;
   }
+  return -1;
 }
 
 }  // namespace webrtc

@@ -45,7 +45,10 @@ class PacedSender {
   PacedSender(const PacedSender&) = delete;
   PacedSender& operator=(const PacedSender&) = delete;
 
-  void EnqueuePacket(Priority priority, std::vector<uint8_t> packet);
+  // False when the queue is full of packets that matter more: the packet
+  // is dropped. Otherwise a full queue gives up its oldest packet of the
+  // lowest class.
+  bool EnqueuePacket(Priority priority, std::vector<uint8_t> packet);
   // The send-side estimate; the pacing rate is a multiple of it.
   void SetTargetBitrate(int64_t target_bps);
   Stats GetStats() const;
@@ -55,7 +58,8 @@ class PacedSender {
   void Process();
   // The next packet the budget allows; false when none.
   bool PopNextLocked(int64_t now_ms, std::vector<uint8_t>* packet);
-  void DropOneLocked();
+  // The lowest class that holds a packet; -1 when none does.
+  int LowestQueuedClassLocked() const;
 
   Transport* const transport_;
   const size_t max_queued_packets_;

@@ -299,6 +299,11 @@ TEST_P(KitRsfecExchangeTest, ProtectsVideoWhenNegotiated) {
   const Json::Value inbound = StatsOfType(b.pc(), "inbound-rtp");
   const Json::Value* video_in = FindKind(inbound, "video");
   ASSERT_NE(video_in, nullptr);
+  // The FEC stream is no layer of its own.
+  int video_outbound = 0;
+  for (const Json::Value& object : outbound)
+    video_outbound += object["kind"].asString() == "video" ? 1 : 0;
+  EXPECT_EQ(video_outbound, 1);
   if (c.protected_stream) {
     EXPECT_GT((*video_out)["fecPacketsSent"].asInt(), 0);
     EXPECT_GT((*video_in)["fecPacketsReceived"].asInt(), 0);

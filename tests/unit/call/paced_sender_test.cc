@@ -86,5 +86,25 @@ TEST(PacedSenderTest, AStalledQueueDropsTheOldestLowestClass) {
   EXPECT_LE(transport.first_bytes().size(), 3u);
 }
 
+// A queue full of media refuses protection, and takes more important
+// packets in place of its least important ones.
+TEST(PacedSenderTest, AFullQueueRefusesALessImportantPacket) {
+  RecordingTransport transport;
+  PacedSender pacer(&transport, /*max_queued_packets=*/4);
+  // At the lowest rate one of these packets takes about 20 s to go out.
+  pacer.SetTargetBitrate(10000);
+  for (int i = 0; i < 8; ++i)
+    pacer.EnqueuePacket(PacedSender::Priority::kNormal, Packet(2, 60000));
+  EXPECT_FALSE(
+      pacer.EnqueuePacket(PacedSender::Priority::kLow, Packet(3, 100)));
+  EXPECT_TRUE(
+      pacer.EnqueuePacket(PacedSender::Priority::kHigh, Packet(1, 100)));
+  EXPECT_TRUE(
+      pacer.EnqueuePacket(PacedSender::Priority::kNormal, Packet(2, 100)));
+  const PacedSender::Stats stats = pacer.GetStats();
+  EXPECT_LE(stats.queued_packets, 4u);
+  EXPECT_GE(stats.packets_dropped, 6);
+}
+
 }  // namespace
 }  // namespace webrtc

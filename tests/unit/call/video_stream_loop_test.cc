@@ -20,9 +20,11 @@
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "rtc_base/event.h"
+#include "rtc_base/fake_clock.h"
 #include "rtc_base/random.h"
 #include "rtc_base/time_utils.h"
 #include "system_wrappers/include/clock.h"
+#include "system_wrappers/include/metrics.h"
 
 namespace webrtc {
 namespace {
@@ -741,6 +743,66 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LossCase>& info) {
       return std::string(info.param.name);
     });
+
+class DroppingTransport : public Transport {
+ public:
+  bool SendRtp(const uint8_t*, size_t, const PacketOptions&) override {
+    return true;
+  }
+  bool SendRtcp(const uint8_t*, size_t) override { return true; }
+};
+
+// A stream with RS-FEC records its FEC bitrate once, at its end, when it
+// ran long enough to average it; a shorter one, or one without RS-FEC,
+// records nothing.
+TEST(VideoSendStreamTest, RecordsTheFecBitrateOfALongEnoughStream) {
+  struct Case {
+    const char* name;
+    bool rsfec;
+    bool screencast;
+    int64_t run_ms;
+    const char* histogram;
+    int samples;
+  };
+  const Case cases[] = {
+      {"RS-FEC for 11 s", true, false, 11000,
+       "WebRTC.Video.FecBitrateSentInKbps", 1},
+      {"screen content", true, true, 11000,
+       "WebRTC.Video.Screenshare.FecBitrateSentInKbps", 1},
+      {"RS-FEC for 9 s", true, false, 9000, "WebRTC.Video.FecBitrateSentInKbps",
+       0},
+      {"no RS-FEC", false, false, 11000, "WebRTC.Video.FecBitrateSentInKbps",
+       0},
+  };
+  std::unique_ptr<VideoEncoderFactory> encoders =
+      CreateBuiltinVideoEncoderFactory();
+  DroppingTransport transport;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    metrics::Reset();
+    {
+      rtc::ScopedFakeClock clock;
+      PacedSender pacer(&transport);
+      VideoSendStream::Config config;
+      config.ssrcs = {kSsrc};
+      config.payload_type = kPayloadType;
+      config.format = FormatFor("H264");
+      config.encoder_factory = encoders.get();
+      config.is_screencast = c.screencast;
+      if (c.rsfec) {
+        config.rsfec.payload_type = kFecPayloadType;
+        config.rsfec.ssrc = kFecSsrc;
+        config.rsfec.protected_media_ssrcs = {kSsrc};
+      }
+      auto stream = std::make_unique<VideoSendStream>(config, &pacer);
+      clock.AdvanceTimeMs(c.run_ms);
+      stream.reset();
+    }
+    EXPECT_EQ(metrics::NumSamples(c.histogram), c.samples);
+    EXPECT_EQ(metrics::Samples(c.histogram).count(0), c.samples ? 1u : 0u);
+  }
+  metrics::Reset();
+}
 
 }  // namespace
 }  // namespace webrtc
