@@ -13,6 +13,8 @@ namespace {
 
 using Form = MergeSettingsForm;
 
+constexpr int kAddressEditWidth = 420;
+
 struct EditRow {
   int control;
   const char* label;
@@ -95,6 +97,11 @@ MergeDialog::MergeDialog(const MergeStreamingConfig& config,
   for (const EditRow& edit : kStreamEdits) {
     add_edit(edit.control, edit.label, 0);
     ++row;
+  }
+  // Room for a whole address.
+  for (int address :
+       {Form::kPublishUrl, Form::kWatermarkUrl, Form::kBackgroundUrl}) {
+    edits_[address]->setMinimumWidth(kAddressEditWidth);
   }
   stretch_mode_->setObjectName(Name(Form::kStretchMode));
   stretch_mode_->addItems({"ASPECT_FILL", "ASPECT_FIT", "SCALE_TO_FIT"});
