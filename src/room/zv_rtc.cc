@@ -96,11 +96,11 @@ ZVRTCClient* ZVRTC::CreateClient(ZVClientEventListener* listener) {
 
 void ZVRTC::DestroyClient(ZVRTCClient* client) {
   Qos().ReportAPIFired("zelvo::ZVRTC::DestroyClient");
-  if (client) {
-    auto* impl = static_cast<ZVRTCClientImpl*>(client);
-    Engine().RemoveClient(impl);
+  // Only clients of this library that are still alive are deleted.
+  if (ZVRTCClientImpl* impl = Engine().RemoveClient(client))
     delete impl;
-  }
+  else if (client)
+    RTC_LOG(LS_WARNING) << "zelvo::ZVRTC::DestroyClient unknown client";
   if (!Engine().initialised() && Engine().room_manager()) {
     RTC_LOG(LS_INFO) << "zelvo::ZVRTC::DestroyClient internal DeInit";
     Engine().ShutDown();

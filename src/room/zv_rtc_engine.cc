@@ -95,8 +95,15 @@ void ZVRTCEngine::AddClient(ZVRTCClientImpl* client) {
   clients_.insert(client);
 }
 
-void ZVRTCEngine::RemoveClient(ZVRTCClientImpl* client) {
-  clients_.erase(client);
+ZVRTCClientImpl* ZVRTCEngine::RemoveClient(const ZVRTCClient* client) {
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (static_cast<const ZVRTCClient*>(*it) == client) {
+      ZVRTCClientImpl* found = *it;
+      clients_.erase(it);
+      return found;
+    }
+  }
+  return nullptr;
 }
 
 void ZVRTCEngine::OrphanTracksAndClients() {

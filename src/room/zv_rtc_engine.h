@@ -11,6 +11,7 @@
 
 #include "src/common/platform_event.h"
 #include "zvrtc/zv_records.h"
+#include "zvrtc/zv_rtc_client.h"
 #include "zvrtc/zv_tracks.h"
 
 namespace zelvo {
@@ -92,7 +93,9 @@ class ZVRTCEngine {
 
   // Clients lose their room manager when it is destroyed.
   void AddClient(ZVRTCClientImpl* client);
-  void RemoveClient(ZVRTCClientImpl* client);
+  // The live client that `client` points at, removed from the live ones;
+  // null for a pointer that is not one (foreign, or destroyed before).
+  ZVRTCClientImpl* RemoveClient(const ZVRTCClient* client);
 
   // Hands a platform event to the current room manager; the type itself
   // without one (the event is dropped).

@@ -199,6 +199,7 @@ TEST_F(ClientRefusalsTest, FacadeCallsWithBadArguments) {
   EXPECT_TRUE(listener.WaitForLine("state 2"));
   client->Leave();
   ZVRTC::DestroyClient(client);
+  ZVRTC::DestroyClient(client);  // destroyed before: ignored
 }
 
 }  // namespace
