@@ -56,6 +56,10 @@ RoomManager::RoomManager(const ZVRTCSetting& setting,
 RoomManager::~RoomManager() {
   RTC_LOG(LS_INFO) << "zelvo::RoomManager::~RoomManager +";
   auto_rejoin_ = false;
+  // A room destroyed while joined leaves its session first, so that the
+  // session hands no late answer to the managers released next.
+  if (signal_session_)
+    signal_session_->Leave();
   // The managers go first: their threads use the connections and the
   // session, and their result jobs find them gone.
   ReleaseSignalManagers();

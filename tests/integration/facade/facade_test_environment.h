@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/fixtures/local_room_server.h"
 #include "tests/fixtures/pulse_daemon.h"
+#include "tests/integration/facade/local_room_process.h"
 #include "zvrtc/zvrtc.h"
 
 namespace zelvo {
 namespace test {
 
 // What a program of these tests runs against, started before its first test:
-// the local room server on loopback (the library's settings point at it) and
+// the local room server program on loopback (the library's settings point at
+// it) and
 // a private PulseAudio daemon with the null sink "zv_sink" and the null
 // source "zv_source", which the engine's audio device module opens. The
 // tests reach the library through its public headers only.
@@ -29,7 +30,7 @@ class FacadeEnvironment : public ::testing::Environment {
   void SetUp() override {
     pulse_ = std::make_unique<zvtest::PulseDaemon>();
     ASSERT_TRUE(pulse_->running());
-    server_ = std::make_unique<LocalRoomServer>();
+    server_ = std::make_unique<LocalRoomProcess>(ZV_LOCALROOM_PROGRAM);
     ASSERT_TRUE(server_->started());
     server_->PointLibraryAtIt();
   }
@@ -38,7 +39,8 @@ class FacadeEnvironment : public ::testing::Environment {
     pulse_.reset();
   }
 
-  static LocalRoomServer& Server() { return *instance->server_; }
+  // "127.0.0.1:port" of the room service.
+  static std::string ServiceHost() { return instance->server_->service_host(); }
   static zvtest::PulseDaemon& Pulse() { return *instance->pulse_; }
 
   // A room token from the room service's application path, as an
@@ -46,10 +48,7 @@ class FacadeEnvironment : public ::testing::Environment {
   static std::string TokenFor(const std::string& room,
                               const std::string& user) {
     std::string token;
-    EXPECT_EQ(
-        0, GetRoomToken_s("", room, user,
-                          "127.0.0.1:" + std::to_string(Server().https_port()),
-                          3, &token));
+    EXPECT_EQ(0, GetRoomToken_s("", room, user, ServiceHost(), 3, &token));
     return token;
   }
 
@@ -57,7 +56,7 @@ class FacadeEnvironment : public ::testing::Environment {
 
  private:
   std::unique_ptr<zvtest::PulseDaemon> pulse_;
-  std::unique_ptr<LocalRoomServer> server_;
+  std::unique_ptr<LocalRoomProcess> server_;
 };
 
 inline FacadeEnvironment* const FacadeEnvironment::instance =
