@@ -104,6 +104,10 @@ void ZVRTC::DestroyClient(ZVRTCClient* client) {
   if (!Engine().initialised() && Engine().room_manager()) {
     RTC_LOG(LS_INFO) << "zelvo::ZVRTC::DestroyClient internal DeInit";
     Engine().ShutDown();
+  } else if (Engine().room_manager() && !Engine().HasClients()) {
+    // The engine stays up, but nobody is left to hear it: events still to
+    // come are not delivered to the listener of the client just destroyed.
+    Engine().room_manager()->SetClientEventListener(nullptr);
   }
 }
 

@@ -96,6 +96,7 @@ class ZVRTCEngine {
   // The live client that `client` points at, removed from the live ones;
   // null for a pointer that is not one (foreign, or destroyed before).
   ZVRTCClientImpl* RemoveClient(const ZVRTCClient* client);
+  bool HasClients() const { return !clients_.empty(); }
 
   // Hands a platform event to the current room manager; the type itself
   // without one (the event is dropped).

@@ -149,8 +149,9 @@ TEST_F(ClientRefusalsTest, RoleAndRelayRefusalsByModeAndRole) {
       // Live mode: the current role is refused, relay goes to the server.
       {ZVClientMode::kLive, ZVClientRole::kBroadcaster, "error 24007", nullptr},
   };
+  RecordingListener listeners[2];
   for (const Case& c : cases) {
-    RecordingListener listener;
+    RecordingListener& listener = listeners[&c - cases];
     ZVRTCClient* client =
         Joined(c.mode, listener, "role" + std::to_string(int(c.mode)));
     RoleResult role;
@@ -167,6 +168,7 @@ TEST_F(ClientRefusalsTest, RoleAndRelayRefusalsByModeAndRole) {
     client->Publish({}, &empty);
     EXPECT_EQ(std::vector<std::string>{"error 10053"}, empty.Wait(1));
     client->Leave();
+    EXPECT_TRUE(listener.WaitForLine("state 0 0 0 "));
     ZVRTC::DestroyClient(client);
   }
 }
@@ -184,6 +186,7 @@ TEST_F(ClientRefusalsTest, TheAudienceMayNotPublishOrRelay) {
   client->StartMediaRelay(ZVMediaRelayConfiguration(), &relay);
   EXPECT_EQ(std::vector<std::string>{"error 24007"}, relay.Wait(1));
   client->Leave();
+  EXPECT_TRUE(listener.WaitForLine("state 0 0 0 "));
   ZVRTC::DestroyClient(client);
 }
 
@@ -198,6 +201,7 @@ TEST_F(ClientRefusalsTest, FacadeCallsWithBadArguments) {
   client->Join(FacadeEnvironment::TokenFor("refusal-room", "late"), "");
   EXPECT_TRUE(listener.WaitForLine("state 2"));
   client->Leave();
+  EXPECT_TRUE(listener.WaitForLine("state 0 0 0 "));
   ZVRTC::DestroyClient(client);
   ZVRTC::DestroyClient(client);  // destroyed before: ignored
 }
