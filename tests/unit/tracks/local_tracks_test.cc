@@ -449,6 +449,10 @@ TEST_F(CustomTracksTest, PushesAreReportedPerWindowAndAtTheEnd) {
       video->PushVideoFrame(nullptr, 0, 0, 0, 0, 1, 0, false);
       clock.AdvanceTimeMs(11000);
     }
+    // SEI on a track that is not published reaches no encoder, and is
+    // counted in a window of its own.
+    for (int i = 0; i < 3; ++i)
+      video->SendSEI("caption", "uuid-1", 2);
     clock.SetTimeMs(5000000 + 60000);
     video->PushVideoFrame(nullptr, 0, 0, 0, 0, 1, 0, false);
     clock.AdvanceTimeMs(250);
@@ -466,6 +470,12 @@ TEST_F(CustomTracksTest, PushesAreReportedPerWindowAndAtTheEnd) {
   ASSERT_EQ(1u, video_end.size());
   EXPECT_EQ(1, video_end[0]["count"].asInt());
   EXPECT_EQ(0, video_end[0]["duration_ms"].asInt64());
+  EXPECT_TRUE(ApiItemsWith("zelvo::ZVLocalVideoTrackInternal::SendSEI",
+                           "local_id", "14")
+                  .empty());
+  const auto sei_end = ApiItemsWith("SendSEI", "local_id", "14");
+  ASSERT_EQ(1u, sei_end.size());
+  EXPECT_EQ(3, sei_end[0]["count"].asInt());
   const auto audio_end = ApiItemsWith("PushAudioFrame", "local_id", "13");
   ASSERT_EQ(1u, audio_end.size());
   EXPECT_EQ(5, audio_end[0]["count"].asInt());
