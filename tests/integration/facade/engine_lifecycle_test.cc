@@ -141,6 +141,38 @@ TEST_F(EngineLifecycleTest, DeviceTablesExistWhileTheEngineRuns) {
   EXPECT_EQ(kZVErrorNotConnected, ZVRTC::GetAudioPlaybackDeviceCount());
 }
 
+// Destroys its client from the connected callback, on the engine's own
+// thread, as the listener interface allows.
+class SelfDestroyingListener : public RecordingListener {
+ public:
+  void OnConnectionStateChanged(
+      ZVConnectionState state,
+      const ZVConnectionDisconnectedInfo* info) override {
+    RecordingListener::OnConnectionStateChanged(state, info);
+    if (state == ZVConnectionState::kConnected && client) {
+      ZVRTC::DestroyClient(client);
+      client = nullptr;
+      destroyed = true;
+    }
+  }
+  ZVRTCClient* client = nullptr;
+  std::atomic<bool> destroyed{false};
+};
+
+TEST_F(EngineLifecycleTest, ACallbackMayDestroyItsClientAndTheEngine) {
+  SelfDestroyingListener listener;
+  listener.client = ZVRTC::CreateClient(&listener);
+  listener.client->Join(FacadeEnvironment::TokenFor("self-room", "sam"), "");
+  ASSERT_TRUE(test::WaitUntil([&] { return listener.destroyed.load(); }));
+  // The implicit engine went with it; a new one starts cleanly.
+  EXPECT_TRUE(test::WaitUntil(
+      [&] { return test::CountOf(Log(), "internal DeInit") == 1; }));
+  RecordingListener next_listener;
+  ZVRTCClient* next = ZVRTC::CreateClient(&next_listener);
+  JoinAndLeave(next, next_listener, "self-room", "sam");
+  ZVRTC::DestroyClient(next);
+}
+
 class DeviceEvents : public ZVRTCEventListener {
  public:
   void OnAudioDeviceStateChanged(ZVAudioDeviceState,
