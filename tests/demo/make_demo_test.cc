@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,17 @@ TEST(MakeDemoTest, OpensJoinedWithRemoteVideoAndStopsEverythingOnClose) {
       << ReadWhole(dir + "/peer.log");
   const std::string command = "rm -rf '" + dir + "'";
   EXPECT_EQ(system(command.c_str()), 0);
+}
+
+// What `make demo` runs after its build, without a display.
+TEST(MakeDemoTest, WithoutADisplaySaysSoInOneLineAndFails) {
+  ChildProcess run({"env", "-u", "DISPLAY", ZV_SOURCE_DIR "/scripts/run-demo",
+                    ZV_BUILD_DIR});
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 1);
+  const std::string output = run.Output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_NE(output.find("display"), std::string::npos) << output;
 }
 
 }  // namespace
