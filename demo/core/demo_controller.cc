@@ -162,9 +162,9 @@ void DemoController::Shutdown() {
         TrackKind::kMicrophone, TrackKind::kCustomAudio}) {
     DestroyTrack(kind);
   }
-  // Custom video tracks that a reconnect replaced are still the demo's.
-  for (zelvo::ZVLocalTrack* track : local_tracks_)
+  for (zelvo::ZVCustomVideoTrack* track : replaced_custom_videos_)
     sdk_->DestroyLocalTrack(track);
+  replaced_custom_videos_.clear();
   local_tracks_.clear();
   ClearRenderWindows();
   if (client_) {

@@ -244,6 +244,8 @@ class DemoController : public zelvo::ZVClientEventListener,
   zelvo::ZVMicrophoneAudioTrack* microphone_ = nullptr;
   zelvo::ZVCustomAudioTrack* custom_audio_ = nullptr;
   std::list<zelvo::ZVLocalTrack*> local_tracks_;
+  // Custom video tracks that a newer one replaced; destroyed at the end.
+  std::vector<zelvo::ZVCustomVideoTrack*> replaced_custom_videos_;
 
   std::string app_id_;
   std::string room_name_;

@@ -132,8 +132,13 @@ zelvo::ZVLocalTrack* DemoController::MakeTrack(TrackKind kind,
       config.tag = "external_video";
       config.multi_profile_enabled = multi_profile_;
       zelvo::ZVCustomVideoTrack* track = sdk_->CreateCustomVideoTrack(config);
-      if (track)
-        custom_video_ = track;
+      if (!track)
+        return nullptr;
+      // Custom video tracks are not limited: the one this replaces stays
+      // alive (and published) until the dialog ends.
+      if (custom_video_)
+        replaced_custom_videos_.push_back(custom_video_);
+      custom_video_ = track;
       return track;
     }
     case TrackKind::kMicrophone: {

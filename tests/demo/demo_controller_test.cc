@@ -620,6 +620,23 @@ TEST_F(DemoControllerTest, ShutdownStopsFeedersThenLeavesAndEndsTheEngine) {
   EXPECT_EQ(view_.user_rows.size(), 1u);
 }
 
+// Custom video tracks are not limited, so a second CONNECTED makes a second
+// one; the first stays listed, and both are the demo's to destroy.
+TEST_F(DemoControllerTest, EveryCustomVideoTrackIsDestroyedAtTheEnd) {
+  StartAndConnect();
+  view_.checked[kCheckCustomVideo] = true;
+  Connect(State::kReconnecting);
+  Connect(State::kReconnected);
+  FakeCustomVideoTrack* first = sdk_.custom_video();
+  Connect(State::kReconnecting);
+  Connect(State::kReconnected);
+  ASSERT_NE(sdk_.custom_video(), first);
+  EXPECT_EQ(controller_->local_tracks().size(), 2u);
+  EXPECT_EQ(sdk_.live_tracks(), 2);
+  controller_->Shutdown();
+  EXPECT_EQ(sdk_.live_tracks(), 0);
+}
+
 TEST(DemoRulesTest, CameraCaptureSize) {
   struct Case {
     std::vector<zelvo::ZVCameraCapability> capabilities;
