@@ -3,13 +3,21 @@
 
 #include <QObject>
 
+#include <deque>
+#include <functional>
+#include <mutex>
+
 #include "demo/core/ui_poster.h"
 
 namespace zvdemo {
 
 // Posts to the Qt event loop of the thread that made it (the UI thread).
-// Tasks still queued when it is destroyed are dropped.
-class QtUiPoster : public UiPoster {
+// Tasks wait in a queue of its own, under its own lock; a queued call that
+// Qt makes and frees itself only wakes the UI thread to run one. Tasks
+// still queued when it is destroyed are dropped.
+class QtUiPoster : public QObject, public UiPoster {
+  Q_OBJECT
+
  public:
   QtUiPoster();
   ~QtUiPoster() override;
@@ -18,8 +26,10 @@ class QtUiPoster : public UiPoster {
   void PostDelayed(int delay_ms, std::function<void()> task) override;
 
  private:
-  // The receiver of the queued calls; lives on the UI thread.
-  QObject context_;
+  Q_INVOKABLE void RunQueued();
+
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;  // guarded by mutex_
 };
 
 }  // namespace zvdemo
