@@ -1,17 +1,18 @@
 #include "tests/integration/facade/local_room_process.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,31 +42,43 @@ int FreeLoopbackPort() {
   return port;
 }
 
-// Reads `fd` until a line starting with `prefix` came, the stream ended or
-// the wait ran out.
-bool WaitForLine(int fd, const std::string& prefix) {
+// Whether the file at `path` gets a line starting with `prefix` before the
+// wait runs out.
+bool WaitForLine(const std::string& path, const std::string& prefix) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(kReadyWaitMs);
-  std::string text;
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd entry = {fd, POLLIN, 0};
-    if (poll(&entry, 1, 100) <= 0)
-      continue;
-    char buffer[512];
-    const ssize_t got = read(fd, buffer, sizeof(buffer));
-    if (got <= 0)
-      return false;
-    text.append(buffer, got);
-    for (size_t start = 0, end;
-         (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      if (text.compare(start, prefix.size(), prefix) == 0)
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+      if (line.compare(0, prefix.size(), prefix) == 0)
         return true;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
 }
 
 }  // namespace
+
+pid_t SpawnChild(const std::vector<std::string>& args, int stdout_fd) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0)
+    return pid;
+  // The child: only async-signal-safe calls until exec. A test that is
+  // killed (a time-out, a crash) takes its server and peers with it.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent)
+    _exit(127);
+  if (stdout_fd >= 0)
+    dup2(stdout_fd, STDOUT_FILENO);
+  execve(argv[0], argv.data(), environ);
+  _exit(127);
+}
 
 LocalRoomProcess::LocalRoomProcess(const std::string& program) {
   started_ = Start(program);
@@ -80,37 +93,22 @@ bool LocalRoomProcess::Start(const std::string& program) {
   signal_port_ = FreeLoopbackPort();
   if (service_port_ == 0 || signal_port_ == 0 || service_port_ == signal_port_)
     return false;
-  int out[2];
-  if (pipe(out) != 0)
+  // Its output goes to a file of its own folder, where its ready line is
+  // looked for.
+  const std::string output = dir_ + "/server.log";
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (out < 0)
     return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<std::string> args = {program,
-                                   "--dir",
-                                   dir_ + "/data",
-                                   "--signal-port",
-                                   std::to_string(signal_port_),
-                                   "--service-port",
-                                   std::to_string(service_port_)};
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(&arg[0]);
-  argv.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr,
-                                  argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
+  pid_ = SpawnChild({program, "--dir", dir_ + "/data", "--signal-port",
+                     std::to_string(signal_port_), "--service-port",
+                     std::to_string(service_port_)},
+                    out);
+  close(out);
+  if (pid_ <= 0) {
     pid_ = -1;
-    close(out[0]);
     return false;
   }
-  const bool ready = WaitForLine(out[0], "signalling wss://");
-  // The server's later output is not read: it goes nowhere.
-  close(out[0]);
-  return ready;
+  return WaitForLine(output, "signalling wss://");
 }
 
 LocalRoomProcess::~LocalRoomProcess() {

@@ -4,9 +4,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace zelvo {
 namespace test {
+
+// Starts `args` (the program first) as a child that ends when this process
+// ends, however it ends, with its standard output on `stdout_fd` (-1 keeps
+// it). The child's pid, or -1.
+pid_t SpawnChild(const std::vector<std::string>& args, int stdout_fd);
 
 // The zvrtc-localroom program in a process of its own, on free loopback
 // ports with a data folder of its own, as an application would run it. The

@@ -6,7 +6,6 @@
 // fill, a track destroyed while published leaves the room, and the peer's
 // leave is heard.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <list>
@@ -16,16 +15,16 @@
 #include <vector>
 
 #include "tests/integration/facade/facade_test_environment.h"
+#include "tests/integration/facade/local_room_process.h"
 #include "tests/integration/facade/road_media.h"
 #include "tests/unit/room/recording_client_listener.h"
 #include "zvrtc/zvrtc.h"
-
-extern char** environ;
 
 namespace zelvo {
 namespace {
 
 using test::FacadeEnvironment;
+using test::SpawnChild;
 using test::WaitUntil;
 
 // The second user's process; killed if it is still running at the end.
@@ -35,14 +34,7 @@ class PeerProcess {
               const std::string& user,
               const std::string& test_user) {
     const std::string host = FacadeEnvironment::ServiceHost();
-    std::vector<std::string> args = {ZV_ROAD_PEER, host, room, user, test_user};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ZV_ROAD_PEER, nullptr, nullptr, argv.data(),
-                    environ) != 0)
-      pid_ = -1;
+    pid_ = SpawnChild({ZV_ROAD_PEER, host, room, user, test_user}, -1);
   }
   ~PeerProcess() {
     if (pid_ > 0 && !Exited(0)) {
