@@ -153,8 +153,9 @@ void DemoController::Shutdown() {
     extension->OnShutdown();
   // An answer still on its way is dropped; the request ends by its time-out.
   ++login_attempt_;
-  if (token_thread_.joinable())
-    token_thread_.join();
+  for (TokenRequest& request : token_requests_)
+    request.thread.join();
+  token_requests_.clear();
   if (client_)
     client_->Leave();
   for (TrackKind kind :
@@ -199,20 +200,25 @@ void DemoController::LogIn() {
 }
 
 void DemoController::StartTokenRequest() {
-  // The previous request has answered (the button was disabled meanwhile)
-  // or was abandoned by a leave; either way it ends by its time-out.
-  if (token_thread_.joinable())
-    token_thread_.join();
+  token_requests_.remove_if([](TokenRequest& request) {
+    if (!*request.done)
+      return false;
+    request.thread.join();
+    return true;
+  });
   const uint64_t attempt = ++login_attempt_;
-  token_thread_ = std::thread([this, attempt, app = app_id_, room = room_name_,
-                               user = user_id_] {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([this, attempt, done, app = app_id_, room = room_name_,
+                      user = user_id_] {
     std::string token;
     const int result = sdk_->GetRoomToken(app, room, user, options_.app_server,
                                           options_.token_timeout_s, &token);
     PostTask([this, attempt, result, token] {
       OnTokenAnswer(attempt, result, token);
     });
+    *done = true;
   });
+  token_requests_.push_back({std::move(thread), std::move(done)});
 }
 
 void DemoController::OnTokenAnswer(uint64_t attempt,

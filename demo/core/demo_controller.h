@@ -1,9 +1,11 @@
 #ifndef DEMO_CORE_DEMO_CONTROLLER_H_
 #define DEMO_CORE_DEMO_CONTROLLER_H_
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -274,9 +276,15 @@ class DemoController : public zelvo::ZVClientEventListener,
   // Remote track id to its render window.
   std::map<std::string, zelvo::ZVWindowHandle> render_windows_;
 
-  // The room-token request runs here so that the UI stays responsive;
-  // answers of attempts other than the latest are ignored.
-  std::thread token_thread_;
+  // Room-token requests run on threads of their own so that the UI stays
+  // responsive; answers of attempts other than the latest are ignored. A
+  // request that a leave abandoned ends by its time-out; finished ones are
+  // joined at the next request, the rest at shut-down.
+  struct TokenRequest {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::list<TokenRequest> token_requests_;
   uint64_t login_attempt_ = 0;
 };
 

@@ -249,6 +249,26 @@ TEST_F(DemoControllerTest, TokenRequestRunsOffTheUiThreadThenJoins) {
   EXPECT_EQ(extension_.events, std::vector<std::string>{"entered"});
 }
 
+// Leaving while the token request still waits, then logging in again, does
+// not wait for the abandoned request; its late answer is ignored.
+TEST_F(DemoControllerTest, AnAbandonedTokenRequestHoldsNothingUp) {
+  controller_->Start();
+  view_.texts[kEditRoomName] = "room1";
+  view_.texts[kEditUserId] = "alice";
+  sdk_.CloseTokenGate();
+  controller_->OnLoginButton();
+  ASSERT_TRUE(sdk_.WaitTokenRequests(1));
+  controller_->OnLoginButton();  // "登录中": the leave path
+  EXPECT_EQ(view_.texts[kButtonLogin], texts::kLogin);
+  controller_->OnLoginButton();  // returns although the first still waits
+  ASSERT_TRUE(sdk_.WaitTokenRequests(2));
+  sdk_.OpenTokenGate();
+  ASSERT_TRUE(
+      loop_.RunUntil([&] { return !sdk_.client->joins.empty(); }, kWait));
+  loop_.RunUntilIdle();
+  EXPECT_EQ(sdk_.client->joins.size(), 1u);  // the first answer was dropped
+}
+
 TEST_F(DemoControllerTest, FailedTokenRequestIsRetriedAfterItsDelay) {
   sdk_.token_result = -3;
   controller_->Start();
