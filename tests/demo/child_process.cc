@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +19,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0)
     return;
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {
+    // Ends with the test process however that ends (a time-out, a crash).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+      _exit(125);
     setpgid(0, 0);
     dup2(fds[1], STDOUT_FILENO);
     dup2(fds[1], STDERR_FILENO);

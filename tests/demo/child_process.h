@@ -15,7 +15,7 @@ namespace test {
 
 // A program the test starts, in a process group of its own, with its
 // standard output and error collected line by line. The destructor ends the
-// whole group.
+// whole group; the program itself also ends when the test process dies.
 class ChildProcess {
  public:
   explicit ChildProcess(const std::vector<std::string>& argv,
