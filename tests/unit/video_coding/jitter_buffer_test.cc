@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -186,8 +187,9 @@ TEST(NackModuleTest, GapsAreAskedForUntilFilled) {
   EXPECT_TRUE(nack.OnReceivedPacket(100, true, 0).nack_batch.empty());
   NackModule::Result result = nack.OnReceivedPacket(104, false, 0);
   EXPECT_EQ((std::vector<uint16_t>{101, 102, 103}), result.nack_batch);
-  // The retransmission of 102 fills its gap.
-  nack.OnReceivedPacket(102, false, 10);
+  // The retransmission of 102 fills its gap; a second copy repairs nothing.
+  EXPECT_TRUE(nack.OnReceivedPacket(102, false, 10).recovered);
+  EXPECT_FALSE(nack.OnReceivedPacket(102, false, 10).recovered);
   EXPECT_TRUE(nack.Process(20).nack_batch.empty());  // Within one RTT.
   EXPECT_EQ((std::vector<uint16_t>{101, 103}), nack.Process(60).nack_batch);
   // A key frame makes older losses moot.
@@ -200,6 +202,48 @@ TEST(NackModuleTest, GapsAreAskedForUntilFilled) {
   for (int i = 0; i < 30; ++i)
     sent += static_cast<int>(nack.Process(200 + i * 100).nack_batch.size());
   EXPECT_EQ(NackModule::kMaxRetries - 1, sent);
+}
+
+TEST(NackModuleTest, EntriesOfNoUseAreDropped) {
+  struct Case {
+    const char* what;
+    // After 100 and 110 (101-109 missing, asked for at 0).
+    std::function<void(NackModule*)> then;
+    size_t left;
+  };
+  const Case cases[] = {
+      {"past the sender's history",
+       [](NackModule* nack) {
+         nack->UpdateRtt(5000);  // no retry due in the time
+         nack->Process(NackModule::kMaxNackAgeMs + 1);
+       },
+       0},
+      {"within the history",
+       [](NackModule* nack) {
+         nack->UpdateRtt(5000);
+         nack->Process(2000);
+       },
+       9},
+      {"before a late key frame start",
+       [](NackModule* nack) { nack->OnReceivedPacket(105, true, 10); }, 4},
+      {"before a given-up frame's end",
+       [](NackModule* nack) { nack->ClearUpTo(108); }, 2},
+      {"key frame after a loss too large to ask for",
+       [](NackModule* nack) {
+         EXPECT_TRUE(nack->OnReceivedPacket(
+                             110 + NackModule::kMaxNackPackets + 2, false, 10)
+                         .key_frame_needed);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NackModule nack;
+    nack.OnReceivedPacket(100, true, 0);
+    EXPECT_EQ(9u, nack.OnReceivedPacket(110, false, 0).nack_batch.size());
+    c.then(&nack);
+    EXPECT_EQ(c.left, nack.list_size());
+  }
 }
 
 TEST(NackModuleTest, HugeLossAsksForKeyFrame) {
