@@ -52,8 +52,10 @@ void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
     return;
   }
   bytes_received_ += static_cast<int64_t>(packet.size());
-  if (packet.payload_size() == 0)
-    return;  // padding
+  if (packet.payload_size() == 0) {
+    pipeline_->OnPaddingPacket(packet.SequenceNumber());
+    return;
+  }
   pipeline_->OnRtpPayload(packet.PayloadType(), packet.SequenceNumber(),
                           packet.Timestamp(), packet.Marker(), packet.payload(),
                           packet.arrival_time_ms());

@@ -2,9 +2,11 @@
 #define MODULES_VIDEO_CODING_ENCODED_FRAME_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "api/video/encoded_image.h"
 #include "api/video/video_codec_type.h"
+#include "modules/video_coding/codecs/vp8/include/vp8_globals.h"
 
 namespace webrtc {
 namespace video_coding {
@@ -25,6 +27,16 @@ class EncodedFrame : public EncodedImage {
   // Arrival of the first and the last packet.
   int64_t first_packet_received_ms = 0;
   int64_t last_packet_received_ms = 0;
+  // Some packet of it came by retransmission: its arrival says nothing
+  // about the network's jitter.
+  bool retransmitted = false;
+  // The descriptor of a VP8 frame (its first packet's).
+  RTPVideoHeaderVP8 vp8;
+
+  // Set by the reference finder: the frame's place in decoding order and
+  // the frames it needs decoded first.
+  int64_t id = -1;
+  std::vector<int64_t> references;
 };
 
 }  // namespace video_coding

@@ -121,8 +121,10 @@ std::unique_ptr<EncodedFrame> PacketBuffer::AssembleFrame(int64_t first,
   frame->set_size(size);
   size_t offset = 0;
   bool key = false;
+  bool retransmitted = false;
   for (int64_t seq = first; seq <= last; ++seq) {
     const Packet& packet = packets_.at(seq).packet;
+    retransmitted = retransmitted || packet.retransmitted;
     if (packet.payload.size() > 0) {
       memcpy(frame->data() + offset, packet.payload.cdata(),
              packet.payload.size());
@@ -141,6 +143,8 @@ std::unique_ptr<EncodedFrame> PacketBuffer::AssembleFrame(int64_t first,
   frame->content_type_ = head.video_header.content_type;
   frame->_completeFrame = true;
   frame->codec_type = head.video_header.codec;
+  frame->vp8 = head.video_header.vp8;
+  frame->retransmitted = retransmitted;
   frame->payload_type = head.payload_type;
   frame->first_seq_num = first;
   frame->last_seq_num = last;
@@ -166,6 +170,12 @@ void PacketBuffer::ClearTo(uint16_t seq_num) {
     it = packets_.erase(it);
   }
   DropContinuityOfHeadlessFrame();
+}
+
+int64_t PacketBuffer::PaddingReceived(uint16_t seq_num) {
+  const int64_t seq = unwrapper_.Unwrap(seq_num);
+  newest_seq_ = std::max(newest_seq_.value_or(seq), seq);
+  return seq;
 }
 
 void PacketBuffer::Clear() {

@@ -32,6 +32,8 @@ class PacketBuffer {
     bool marker = false;
     int payload_type = -1;
     int64_t receive_time_ms = 0;
+    // Came as a retransmission of a packet asked for.
+    bool retransmitted = false;
     RTPVideoHeader video_header;
     rtc::CopyOnWriteBuffer payload;
   };
@@ -51,6 +53,9 @@ class PacketBuffer {
   // Forgets every packet up to and including |seq_num|.
   void ClearTo(uint16_t seq_num);
   void Clear();
+  // A padding packet (no media) took |seq_num|; returns it unwrapped as
+  // the packets' numbers are.
+  int64_t PaddingReceived(uint16_t seq_num);
 
   // Duplicates, packets of frames already handed out, and packets
   // dropped by clearing.

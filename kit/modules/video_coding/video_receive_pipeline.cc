@@ -62,7 +62,7 @@ VideoReceivePipeline::~VideoReceivePipeline() {
   }
 }
 
-void VideoReceivePipeline::OnRtpPayload(int payload_type,
+bool VideoReceivePipeline::OnRtpPayload(int payload_type,
                                         uint16_t seq_num,
                                         uint32_t timestamp,
                                         bool marker,
@@ -71,6 +71,7 @@ void VideoReceivePipeline::OnRtpPayload(int payload_type,
   std::vector<uint16_t> nacks;
   bool key_frame_needed = false;
   bool frames_ready = false;
+  bool recovered = false;
   // Waiting and request intervals run on the kit's clock; the arrival time
   // is only recorded.
   const int64_t now_ms = rtc::TimeMillis();
@@ -80,13 +81,13 @@ void VideoReceivePipeline::OnRtpPayload(int payload_type,
     auto decoder = decoders_.find(payload_type);
     if (decoder == decoders_.end()) {
       ++stats_.packets_unknown_payload_type;
-      return;
+      return false;
     }
     absl::optional<VideoRtpDepacketizer::ParsedRtpPayload> parsed =
         decoder->second.depacketizer->Parse(payload);
     if (!parsed) {
       ++stats_.packets_malformed;
-      return;
+      return false;
     }
     const bool key_start =
         parsed->video_header.frame_type == VideoFrameType::kVideoFrameKey &&
@@ -96,6 +97,9 @@ void VideoReceivePipeline::OnRtpPayload(int payload_type,
           nack_module_.OnReceivedPacket(seq_num, key_start, now_ms);
       nacks = std::move(nack.nack_batch);
       key_frame_needed = nack.key_frame_needed;
+      recovered = nack.recovered;
+      if (recovered)
+        ++stats_.packets_recovered;
     }
     video_coding::PacketBuffer::Packet packet;
     packet.seq_num = seq_num;
@@ -103,6 +107,7 @@ void VideoReceivePipeline::OnRtpPayload(int payload_type,
     packet.marker = marker;
     packet.payload_type = payload_type;
     packet.receive_time_ms = receive_time_ms;
+    packet.retransmitted = recovered;
     packet.video_header = parsed->video_header;
     packet.payload = std::move(parsed->video_payload);
     const int discarded_before = packet_buffer_.discarded_packets();
@@ -124,6 +129,25 @@ void VideoReceivePipeline::OnRtpPayload(int payload_type,
   SendNacks(nacks);
   if (frames_ready)
     decode_queue_->PostTask([this] { DecodeReadyFrames(); });
+  return recovered;
+}
+
+void VideoReceivePipeline::OnPaddingPacket(uint16_t seq_num) {
+  const int64_t now_ms = rtc::TimeMillis();
+  rtc::CritScope lock(&crit_);
+  if (config_.nack_sender != nullptr)
+    nack_module_.OnReceivedPacket(seq_num, false, now_ms);
+  frame_buffer_.PaddingReceived(packet_buffer_.PaddingReceived(seq_num));
+}
+
+void VideoReceivePipeline::ClearDroppedFrames() {
+  const absl::optional<int64_t> dropped = frame_buffer_.dropped_through_seq();
+  if (!dropped || *dropped <= cleared_through_seq_)
+    return;
+  cleared_through_seq_ = *dropped;
+  const uint16_t seq = static_cast<uint16_t>(*dropped & 0xFFFF);
+  packet_buffer_.ClearTo(seq);
+  nack_module_.ClearUpTo(static_cast<uint16_t>(seq + 1));
 }
 
 void VideoReceivePipeline::SendNacks(const std::vector<uint16_t>& batch) {
@@ -188,17 +212,25 @@ void VideoReceivePipeline::DecodeReadyFrames() {
   while (true) {
     std::unique_ptr<video_coding::EncodedFrame> frame;
     VideoDecoder* decoder = nullptr;
+    int64_t now_ms = 0;
     {
       rtc::CritScope lock(&crit_);
       bool key_frame_needed = false;
-      const int64_t now_ms = rtc::TimeMillis();
+      int64_t wait_ms = -1;
+      now_ms = rtc::TimeMillis();
       const int dropped_before = frame_buffer_.dropped_frames();
-      frame = frame_buffer_.NextFrame(now_ms, &key_frame_needed);
+      frame = frame_buffer_.NextFrame(now_ms, &key_frame_needed, &wait_ms);
       stats_.frames_dropped += frame_buffer_.dropped_frames() - dropped_before;
+      ClearDroppedFrames();
       if (key_frame_needed)
         MaybeRequestKeyFrame(now_ms);
-      if (frame == nullptr)
+      if (frame == nullptr) {
+        ScheduleWakeUp(wait_ms, now_ms);
         return;
+      }
+      ++stats_.jitter_buffer_emitted_count;
+      stats_.total_jitter_buffer_delay_ms +=
+          std::max<int64_t>(0, now_ms - frame->first_packet_received_ms);
       decoder = DecoderFor(frame->payload_type);
       if (decoder == nullptr) {
         ++stats_.frames_dropped;
@@ -209,13 +241,29 @@ void VideoReceivePipeline::DecodeReadyFrames() {
       config_.frame_observer(*frame);
     // Decoders live on this queue; Decode runs outside the packet lock.
     const int32_t result = decoder->Decode(*frame, false, 0);
+    rtc::CritScope lock(&crit_);
+    frame_buffer_.OnDecodeTime(rtc::TimeMillis() - now_ms);
     if (result != WEBRTC_VIDEO_CODEC_OK) {
-      rtc::CritScope lock(&crit_);
       ++stats_.decode_errors;
       frame_buffer_.DecodeFailed();
       MaybeRequestKeyFrame(rtc::TimeMillis());
     }
   }
+}
+
+void VideoReceivePipeline::ScheduleWakeUp(int64_t wait_ms, int64_t now_ms) {
+  if (wait_ms < 0 || stopping_)
+    return;
+  const int64_t at_ms = now_ms + wait_ms;
+  if (wake_up_at_ms_ >= now_ms && wake_up_at_ms_ <= at_ms)
+    return;  // An earlier wake-up looks again anyway.
+  wake_up_at_ms_ = at_ms;
+  decode_queue_->PostDelayedTask(
+      [this] {
+        if (!stopping_)
+          DecodeReadyFrames();
+      },
+      static_cast<uint32_t>(std::max<int64_t>(wait_ms, 1)));
 }
 
 int32_t VideoReceivePipeline::Decoded(VideoFrame& frame) {
@@ -279,7 +327,10 @@ void VideoReceivePipeline::OnTick() {
 
 VideoReceivePipeline::Stats VideoReceivePipeline::GetStats() const {
   rtc::CritScope lock(&crit_);
-  return stats_;
+  Stats stats = stats_;
+  stats.jitter_estimate_ms = frame_buffer_.jitter_delay_ms();
+  stats.target_delay_ms = frame_buffer_.target_delay_ms();
+  return stats;
 }
 
 }  // namespace webrtc

@@ -73,18 +73,32 @@ class VideoReceivePipeline : public DecodedImageCallback {
     int64_t total_frames_duration_ms = 0;
     int64_t total_freezes_duration_ms = 0;
     int64_t freeze_count = 0;
+    // Frames handed to the decoder, and the sum of their times from the
+    // first packet's arrival until then.
+    int64_t jitter_buffer_emitted_count = 0;
+    int64_t total_jitter_buffer_delay_ms = 0;
+    // The playout timing now: the jitter it allows for, and its target.
+    int64_t jitter_estimate_ms = 0;
+    int64_t target_delay_ms = 0;
+    // Lost packets that came back by retransmission.
+    int64_t packets_recovered = 0;
   };
 
   explicit VideoReceivePipeline(const Config& config);
   // Waits for a decode in progress; no sink call after it returns.
   ~VideoReceivePipeline() override;
 
-  void OnRtpPayload(int payload_type,
+  // True when the packet filled a gap that was asked for again (a
+  // repair).
+  bool OnRtpPayload(int payload_type,
                     uint16_t seq_num,
                     uint32_t timestamp,
                     bool marker,
                     rtc::ArrayView<const uint8_t> payload,
                     int64_t receive_time_ms);
+  // A packet of the stream with no payload (padding): its sequence number
+  // is not missing.
+  void OnPaddingPacket(uint16_t seq_num);
   void OnRttUpdate(int64_t rtt_ms);
   // A key frame is needed (a stream restart, a lost FEC recovery).
   void RequestKeyFrame();
@@ -107,6 +121,9 @@ class VideoReceivePipeline : public DecodedImageCallback {
                absl::optional<uint8_t> qp) override;
 
   void DecodeReadyFrames();
+  void ScheduleWakeUp(int64_t wait_ms, int64_t now_ms);
+  // Forgets what is missing of frames the frame buffer dropped.
+  void ClearDroppedFrames();
   void ScheduleTick();
   void OnTick();
   void MaybeRequestKeyFrame(int64_t now_ms);
@@ -121,10 +138,12 @@ class VideoReceivePipeline : public DecodedImageCallback {
   video_coding::NackModule nack_module_;
   video_coding::FrameBuffer frame_buffer_;
   int64_t last_key_frame_request_ms_ = -1;
+  int64_t cleared_through_seq_ = -1;
   int64_t last_delivered_ms_ = -1;
   Stats stats_;
   // Decoding queue only.
   bool stopping_ = false;
+  int64_t wake_up_at_ms_ = -1;
 
   // Last: destroyed first, so no task runs on a half-destroyed pipeline.
   std::unique_ptr<rtc::TaskQueue> decode_queue_;

@@ -13,8 +13,11 @@
 #include "modules/video_coding/codecs/h264/include/h264.h"
 #include "modules/video_coding/frame_buffer.h"
 #include "modules/video_coding/include/video_codec_interface.h"
+#include "modules/video_coding/jitter_estimator.h"
 #include "modules/video_coding/nack_module.h"
 #include "modules/video_coding/packet_buffer.h"
+#include "modules/video_coding/rtp_frame_reference_finder.h"
+#include "modules/video_coding/timing.h"
 #include "modules/video_coding/video_receive_pipeline.h"
 #include "rtc_base/event.h"
 
@@ -165,20 +168,288 @@ TEST(FrameBufferTest, DeltaFramesWaitForTheirPredecessor) {
   EXPECT_EQ(6, buffer.NextFrame(30, &key_needed)->first_seq_num);
   EXPECT_EQ(9, buffer.NextFrame(30, &key_needed)->first_seq_num);
 
-  // A gap that is never filled: after the wait, skip to the key frame.
+  // A frame behind a gap waits; a complete key frame after it ends the
+  // wait at once.
   buffer.InsertFrame(MakeFrame(20, 20, false), 100);
+  EXPECT_EQ(nullptr, buffer.NextFrame(110, &key_needed));
   buffer.InsertFrame(MakeFrame(21, 22, true), 110);
-  EXPECT_EQ(nullptr, buffer.NextFrame(150, &key_needed));
-  next = buffer.NextFrame(200, &key_needed);
+  next = buffer.NextFrame(150, &key_needed);
   ASSERT_TRUE(next);
   EXPECT_EQ(21, next->first_seq_num);
   EXPECT_EQ(1 + 1, buffer.dropped_frames());
+  EXPECT_EQ(20, buffer.dropped_through_seq().value_or(-1));
 
-  // After a decode error only a key frame goes on.
+  // After a decode error only a key frame goes on, though the references
+  // of the next delta frame are there.
+  buffer.InsertFrame(MakeFrame(23, 23, false), 150);
+  EXPECT_EQ(23, buffer.NextFrame(150, &key_needed)->first_seq_num);
   buffer.DecodeFailed();
-  buffer.InsertFrame(MakeFrame(23, 23, false), 300);
+  buffer.InsertFrame(MakeFrame(24, 24, false), 160);
+  EXPECT_EQ(nullptr, buffer.NextFrame(160, &key_needed));
+  EXPECT_TRUE(key_needed);
+
+  // A gap that is never filled: after the wait, skip to the key frame.
+  buffer.InsertFrame(MakeFrame(25, 26, true), 170);
+  buffer.InsertFrame(MakeFrame(27, 27, false), 170);
+  EXPECT_EQ(25, buffer.NextFrame(200, &key_needed)->first_seq_num);
+  EXPECT_EQ(27, buffer.NextFrame(200, &key_needed)->first_seq_num);
+  buffer.InsertFrame(MakeFrame(30, 30, false), 200);
+  int64_t wait_ms = 0;
+  EXPECT_EQ(nullptr, buffer.NextFrame(250, &key_needed, &wait_ms));
+  EXPECT_FALSE(key_needed);
+  EXPECT_EQ(50, wait_ms);
   EXPECT_EQ(nullptr, buffer.NextFrame(300, &key_needed));
   EXPECT_TRUE(key_needed);
+  EXPECT_EQ(30, buffer.dropped_through_seq().value_or(-1));
+}
+
+std::unique_ptr<EncodedFrame> MakeVp8Frame(
+    int16_t picture_id,
+    bool key,
+    uint8_t temporal_idx = kNoTemporalIdxVp8,
+    int16_t tl0 = kNoTl0PicIdx,
+    bool layer_sync = false,
+    bool non_reference = false) {
+  // One packet a frame, numbered after the picture.
+  std::unique_ptr<EncodedFrame> frame =
+      MakeFrame(1000 + picture_id, 1000 + picture_id, key);
+  frame->codec_type = kVideoCodecVP8;
+  frame->vp8.pictureId = picture_id;
+  frame->vp8.temporalIdx = temporal_idx;
+  frame->vp8.tl0PicIdx = tl0;
+  frame->vp8.layerSync = layer_sync;
+  frame->vp8.nonReference = non_reference;
+  return frame;
+}
+
+TEST(RtpFrameReferenceFinderTest, NamesFramesAndTheirReferences) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<EncodedFrame>()> make;
+    // Relative to the first frame's id; empty: none.
+    int64_t id;
+    std::vector<int64_t> references;
+  };
+  // By sequence number, with padding at 5 and 6.
+  const std::vector<Case> by_sequence = {
+      {"key frame", [] { return MakeFrame(1, 3, true); }, 0, {}},
+      {"next frame", [] { return MakeFrame(4, 4, false); }, 1, {0}},
+      {"after padding", [] { return MakeFrame(7, 8, false); }, 5, {1}},
+      {"after a lost frame", [] { return MakeFrame(11, 11, false); }, 8, {7}},
+  };
+  // VP8 picture ids, three temporal layers (0 2 1 2 0 ...), TL0PICIDX 5.
+  const std::vector<Case> by_picture = {
+      {"key frame", [] { return MakeVp8Frame(100, true, 0, 5); }, 0, {}},
+      {"layer 2", [] { return MakeVp8Frame(101, false, 2, 5); }, 1, {0}},
+      {"layer 1 over layer 2",
+       [] { return MakeVp8Frame(102, false, 1, 5); },
+       2,
+       {0}},
+      {"layer 2 on layer 1",
+       [] { return MakeVp8Frame(103, false, 2, 5); },
+       3,
+       {2}},
+      {"layer 0 on layer 0",
+       [] { return MakeVp8Frame(104, false, 0, 6); },
+       4,
+       {0}},
+      // 105 lost.
+      {"layer sync past a loss",
+       [] { return MakeVp8Frame(106, false, 1, 6, true); },
+       6,
+       {4}},
+      {"layer 2 after a loss",
+       [] { return MakeVp8Frame(107, false, 2, 6); },
+       7,
+       {6}},
+      {"layer 0 past a loss",
+       [] { return MakeVp8Frame(108, false, 0, 7); },
+       8,
+       {4}},
+  };
+  // VP8 without layers: a non-reference frame is passed over, a picture
+  // never seen is waited for.
+  const std::vector<Case> unlayered = {
+      {"key frame", [] { return MakeVp8Frame(7, true); }, 0, {}},
+      {"non-reference",
+       [] {
+         return MakeVp8Frame(8, false, kNoTemporalIdxVp8, kNoTl0PicIdx, false,
+                             true);
+       },
+       1,
+       {0}},
+      {"past the non-reference", [] { return MakeVp8Frame(9, false); }, 2, {0}},
+      {"past a loss", [] { return MakeVp8Frame(11, false); }, 4, {3}},
+  };
+  for (const std::vector<Case>* cases :
+       {&by_sequence, &by_picture, &unlayered}) {
+    RtpFrameReferenceFinder finder;
+    finder.PaddingReceived(5);
+    finder.PaddingReceived(6);
+    absl::optional<int64_t> first_id;
+    for (const Case& c : *cases) {
+      SCOPED_TRACE(c.what);
+      std::unique_ptr<EncodedFrame> frame = c.make();
+      finder.ManageFrame(frame.get());
+      if (!first_id)
+        first_id = frame->id;
+      EXPECT_EQ(c.id, frame->id - *first_id);
+      std::vector<int64_t> references;
+      for (int64_t reference : frame->references)
+        references.push_back(reference - *first_id);
+      EXPECT_EQ(c.references, references);
+    }
+  }
+}
+
+TEST(RtpFrameReferenceFinderTest, NamesKeepGrowingOverRestartsAndSwitches) {
+  RtpFrameReferenceFinder finder;
+  std::unique_ptr<EncodedFrame> first = MakeFrame(30000, 30001, true);
+  finder.ManageFrame(first.get());
+  // The sender starts again with VP8 picture ids, then with numbers far
+  // behind.
+  std::unique_ptr<EncodedFrame> switched = MakeVp8Frame(5, true);
+  finder.ManageFrame(switched.get());
+  EXPECT_GT(switched->id, first->id);
+  std::unique_ptr<EncodedFrame> next = MakeVp8Frame(6, false);
+  finder.ManageFrame(next.get());
+  EXPECT_EQ(std::vector<int64_t>{switched->id}, next->references);
+  std::unique_ptr<EncodedFrame> restarted = MakeVp8Frame(3000, true);
+  finder.ManageFrame(restarted.get());
+  std::unique_ptr<EncodedFrame> behind = MakeVp8Frame(2000, true);
+  finder.ManageFrame(behind.get());
+  EXPECT_GT(behind->id, restarted->id);
+}
+
+TEST(FrameBufferTest, FramesGoOnOnceTheirReferencesAreDecoded) {
+  FrameBuffer buffer(30, 200);
+  bool key_needed = false;
+  auto next_id = [&](int64_t now_ms) -> int {
+    std::unique_ptr<EncodedFrame> frame = buffer.NextFrame(now_ms, &key_needed);
+    return frame ? frame->vp8.pictureId : -1;
+  };
+  // Three layers, 0 2 1 2 0 2 1: the layer-2 picture 103 is lost, and
+  // nothing after it waits, since nothing refers to it.
+  buffer.InsertFrame(MakeVp8Frame(100, true, 0, 5), 0);
+  buffer.InsertFrame(MakeVp8Frame(101, false, 2, 5), 10);
+  buffer.InsertFrame(MakeVp8Frame(102, false, 1, 5), 20);
+  buffer.InsertFrame(MakeVp8Frame(104, false, 0, 6), 40);
+  buffer.InsertFrame(MakeVp8Frame(105, false, 2, 6), 50);
+  for (int expected : {100, 101, 102, 104, 105})
+    EXPECT_EQ(expected, next_id(50));
+  // It comes too late to be of use.
+  buffer.InsertFrame(MakeVp8Frame(103, false, 2, 5), 60);
+  EXPECT_EQ(-1, next_id(60));
+  EXPECT_EQ(1, buffer.dropped_frames());
+  // 106 of an unknown layer is lost: layer 1 at 107 may refer to it and
+  // waits, but the layer sync at 108 and layer 0 at 109 need only 104.
+  buffer.InsertFrame(MakeVp8Frame(107, false, 1, 6), 70);
+  EXPECT_EQ(-1, next_id(70));
+  buffer.InsertFrame(MakeVp8Frame(108, false, 1, 6, true), 80);
+  buffer.InsertFrame(MakeVp8Frame(109, false, 0, 7), 90);
+  EXPECT_EQ(108, next_id(90));
+  EXPECT_EQ(109, next_id(90));
+  EXPECT_EQ(2, buffer.dropped_frames());  // 107
+
+  // Without layers: 111 is lost; 112 waits for it, 113 for 112.
+  buffer.InsertFrame(MakeVp8Frame(110, true), 100);
+  EXPECT_EQ(110, next_id(100));
+  buffer.InsertFrame(MakeVp8Frame(112, false), 110);
+  buffer.InsertFrame(MakeVp8Frame(113, false), 120);
+  EXPECT_EQ(-1, next_id(150));
+  EXPECT_FALSE(key_needed);
+  // Its retransmission arrives: all three go, in order.
+  buffer.InsertFrame(MakeVp8Frame(111, false), 160);
+  for (int expected : {111, 112, 113})
+    EXPECT_EQ(expected, next_id(160));
+  EXPECT_EQ(2, buffer.dropped_frames());
+}
+
+TEST(JitterEstimatorTest, GrowsWithTheDelayVariation) {
+  struct Case {
+    const char* what;
+    int64_t early_or_late_ms;  // every other frame
+    int64_t at_least_ms;
+    int64_t at_most_ms;
+  };
+  const Case cases[] = {
+      {"steady", 0, 0, 0},
+      {"10 ms", 10, 10, 40},
+      {"40 ms", 40, 40, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    JitterEstimator estimator;
+    for (int i = 0; i < 200; ++i) {
+      const int64_t arrival = i * 33 + (i % 2 ? c.early_or_late_ms : 0);
+      estimator.OnFrameComplete(static_cast<uint32_t>(i * 33 * 90), arrival);
+    }
+    EXPECT_GE(estimator.JitterDelayMs(), c.at_least_ms);
+    EXPECT_LE(estimator.JitterDelayMs(), c.at_most_ms);
+  }
+}
+
+// Frames at 30 per second with a timestamp clock of 90 kHz, as one frame
+// buffer sees them.
+class FrameBufferTimingTest : public ::testing::Test {
+ protected:
+  // Inserts frame |index|, |late_ms| after its time.
+  void Insert(int index, int64_t late_ms) {
+    std::unique_ptr<EncodedFrame> frame =
+        MakeFrame(10 + index, 10 + index, index == 0);
+    frame->SetTimestamp(static_cast<uint32_t>(index * 3000));
+    buffer_.InsertFrame(std::move(frame), index * 33 + late_ms);
+  }
+  // When frame |index| leaves the buffer if asked at |now_ms| and again
+  // when it says.
+  int64_t ReleaseTime(int64_t now_ms) {
+    bool key_needed = false;
+    int64_t wait_ms = -1;
+    for (int i = 0; i < 10; ++i) {
+      if (buffer_.NextFrame(now_ms, &key_needed, &wait_ms))
+        return now_ms;
+      if (wait_ms < 0)
+        return -1;
+      now_ms += wait_ms;
+    }
+    return -1;
+  }
+
+  FrameBuffer buffer_{100, 1000};
+};
+
+TEST_F(FrameBufferTimingTest, HoldsFramesForTheJitterSeen) {
+  // A steady stream goes out as it comes.
+  for (int i = 0; i < 60; ++i) {
+    Insert(i, 0);
+    EXPECT_EQ(i * 33, ReleaseTime(i * 33));
+  }
+  EXPECT_EQ(0, buffer_.jitter_delay_ms());
+  EXPECT_EQ(Timing::kRenderDelayMs, buffer_.target_delay_ms());
+  // Every other frame 30 ms late: the target grows by the jitter, and a
+  // frame on time is held by about as much.
+  for (int i = 60; i < 180; ++i) {
+    const int64_t late = i % 2 ? 30 : 0;
+    Insert(i, late);
+    ReleaseTime(i * 33 + late);
+  }
+  const int64_t jitter = buffer_.jitter_delay_ms();
+  EXPECT_GE(jitter, 30);
+  EXPECT_EQ(jitter + Timing::kRenderDelayMs, buffer_.target_delay_ms());
+  Insert(180, 0);
+  const int64_t held = ReleaseTime(180 * 33) - 180 * 33;
+  EXPECT_GE(held, 15);
+  EXPECT_LE(held, jitter + 5);
+  // A slow decoder moves the target up by its time.
+  buffer_.OnDecodeTime(25);
+  EXPECT_EQ(jitter + 25 + Timing::kRenderDelayMs, buffer_.target_delay_ms());
+  // Once the jitter is gone the delay comes down, slowly.
+  for (int i = 181; i < 400; ++i) {
+    Insert(i, 0);
+    buffer_.OnDecodeTime(0);
+    ReleaseTime(i * 33);
+  }
+  EXPECT_LT(buffer_.current_delay_ms(), jitter);
 }
 
 TEST(NackModuleTest, GapsAreAskedForUntilFilled) {
@@ -370,6 +641,10 @@ TEST(VideoReceivePipelineTest, DecodesDropsBadInputAndRecoversByKeyFrame) {
                               p + 1 == frame.payloads.size(), frame.payloads[p],
                               now_ms);
       }
+      // Padding takes a number between the first frames: nothing is
+      // missing there.
+      if (f == 0)
+        pipeline.OnPaddingPacket(seq++);
       // Wrong payload type and a broken payload between frames.
       pipeline.OnRtpPayload(111, 60000, 1, true, garbage, now_ms);
       pipeline.OnRtpPayload(96, 61000, 1, true, {}, now_ms);
