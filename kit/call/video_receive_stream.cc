@@ -3,6 +3,7 @@
 #include "common_video/h264/h264_common.h"
 #include "common_video/h264/sei_user_data.h"
 #include "modules/remote_bitrate_estimator/remote_bitrate_estimator_abs_send_time.h"
+#include "modules/rtp_rtcp/include/receive_statistics.h"
 #include "modules/rtp_rtcp/source/byte_io.h"
 #include "modules/rtp_rtcp/source/rtcp_transceiver.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
@@ -56,9 +57,18 @@ void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
     pipeline_->OnPaddingPacket(packet.SequenceNumber());
     return;
   }
-  pipeline_->OnRtpPayload(packet.PayloadType(), packet.SequenceNumber(),
-                          packet.Timestamp(), packet.Marker(), packet.payload(),
-                          packet.arrival_time_ms());
+  const bool repaired = pipeline_->OnRtpPayload(
+      packet.PayloadType(), packet.SequenceNumber(), packet.Timestamp(),
+      packet.Marker(), packet.payload(), packet.arrival_time_ms());
+  // A packet that came on the media SSRC was counted as it arrived; one
+  // rebuilt by FEC never arrived.
+  if (repaired && packet.recovered())
+    ReportRepair();
+}
+
+void VideoReceiveStream::ReportRepair() {
+  if (config_.receive_statistics != nullptr)
+    config_.receive_statistics->OnPacketRepaired(config_.remote_ssrc);
 }
 
 void VideoReceiveStream::ReportSendTime(const RtpPacketReceived& packet) {
@@ -91,9 +101,11 @@ void VideoReceiveStream::OnRtxPacket(const RtpPacketReceived& packet) {
   rtc::ArrayView<const uint8_t> payload = packet.payload();
   const uint16_t original_seq =
       ByteReader<uint16_t>::ReadBigEndian(payload.data());
-  pipeline_->OnRtpPayload(associated->second, original_seq, packet.Timestamp(),
-                          packet.Marker(), payload.subview(kRtxHeaderSize),
-                          packet.arrival_time_ms());
+  if (pipeline_->OnRtpPayload(
+          associated->second, original_seq, packet.Timestamp(), packet.Marker(),
+          payload.subview(kRtxHeaderSize), packet.arrival_time_ms())) {
+    ReportRepair();
+  }
 }
 
 void VideoReceiveStream::ReportSei(const video_coding::EncodedFrame& frame) {

@@ -20,6 +20,7 @@
 
 namespace webrtc {
 
+class ReceiveStatistics;
 class RemoteBitrateEstimatorAbsSendTime;
 class RtcpTransceiver;
 
@@ -60,6 +61,9 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
     // outlive the stream.
     RemoteBitrateEstimatorAbsSendTime* bitrate_estimator = nullptr;
     int abs_send_time_id = 0;
+    // Told of each lost packet that RTX or FEC repaired, for the loss the
+    // receiver reports; may be null, must outlive the stream.
+    ReceiveStatistics* receive_statistics = nullptr;
   };
 
   struct Stats {
@@ -90,6 +94,7 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
   void SendNack(const std::vector<uint16_t>& sequence_numbers) override;
 
   void OnRtxPacket(const RtpPacketReceived& packet);
+  void ReportRepair();
   void ReportSendTime(const RtpPacketReceived& packet);
   void ReportSei(const video_coding::EncodedFrame& frame);
 

@@ -141,10 +141,12 @@ std::string SendKey(const RtpSender& sender) {
 MediaPath::MediaPath(const Dependencies& dependencies,
                      Transport* transport,
                      RtpDemuxer* demuxer,
-                     RtcpTransceiver* rtcp)
+                     RtcpTransceiver* rtcp,
+                     ReceiveStatistics* receive_statistics)
     : dependencies_(dependencies),
       demuxer_(demuxer),
       rtcp_(rtcp),
+      receive_statistics_(receive_statistics),
       estimator_(Clock::GetRealTimeClock()),
       pacer_(transport),
       parameters_link_(std::make_shared<ParametersLink>()),
@@ -539,6 +541,7 @@ std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(
       static_cast<RemoteVideoTrackSource*>(track->GetSource())->sink();
   config.decoder_factory = dependencies_.video_decoder_factory;
   config.rtcp = rtcp_;
+  config.receive_statistics = receive_statistics_;
   for (const RtpExtension& extension : local.rtp_header_extensions()) {
     if (extension.uri == RtpExtension::kAbsSendTimeUri) {
       config.abs_send_time_id = extension.id;
@@ -863,7 +866,15 @@ void MediaPath::FillInboundStats(uint32_t ssrc,
                                  RTCInboundRTPStreamStats* out) const {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = receive_streams_.find(ssrc);
-  if (it == receive_streams_.end() || !it->second.video)
+  if (it == receive_streams_.end())
+    return;
+  if (it->second.audio) {
+    const AudioReceiveStream::Stats stats = it->second.audio->GetStats();
+    out->jitter_buffer_delay = stats.jitter_buffer.jitter_buffer_delay_seconds;
+    out->jitter_buffer_emitted_count =
+        static_cast<uint64_t>(stats.jitter_buffer.jitter_buffer_emitted_count);
+  }
+  if (!it->second.video)
     return;
   const VideoReceiveStream::Stats stats = it->second.video->GetStats();
   out->frames_decoded = static_cast<uint32_t>(stats.pipeline.frames_decoded);
@@ -881,6 +892,10 @@ void MediaPath::FillInboundStats(uint32_t ssrc,
   out->freeze_count = static_cast<uint32_t>(stats.pipeline.freeze_count);
   out->total_freezes_duration =
       stats.pipeline.total_freezes_duration_ms / 1000.0;
+  out->jitter_buffer_delay =
+      stats.pipeline.total_jitter_buffer_delay_ms / 1000.0;
+  out->jitter_buffer_emitted_count =
+      static_cast<uint64_t>(stats.pipeline.jitter_buffer_emitted_count);
 }
 
 void MediaPath::FillReceiverTrackStats(uint32_t ssrc,
@@ -896,8 +911,9 @@ void MediaPath::FillReceiverTrackStats(uint32_t ssrc,
     out->frame_height = static_cast<uint32_t>(stats.frame_height);
     out->frames_received = static_cast<uint32_t>(stats.frames_received);
     out->frames_decoded = static_cast<uint32_t>(stats.frames_decoded);
+    out->jitter_buffer_delay = stats.total_jitter_buffer_delay_ms / 1000.0;
     out->jitter_buffer_emitted_count =
-        static_cast<uint64_t>(stats.frames_decoded);
+        static_cast<uint64_t>(stats.jitter_buffer_emitted_count);
     out->total_frames_duration = stats.total_frames_duration_ms / 1000.0;
     out->total_freezes_duration = stats.total_freezes_duration_ms / 1000.0;
   } else if (it->second.audio) {

@@ -62,11 +62,13 @@ class MediaPath : public RecoveredPacketReceiver {
     int recv_rsfec_payload_type = -1;
   };
 
-  // The pointers must outlive the media path.
+  // The pointers must outlive the media path; |receive_statistics| may be
+  // null.
   MediaPath(const Dependencies& dependencies,
             Transport* transport,
             RtpDemuxer* demuxer,
-            RtcpTransceiver* rtcp);
+            RtcpTransceiver* rtcp,
+            ReceiveStatistics* receive_statistics = nullptr);
   // Stops every stream: no packet is sent or delivered after it returns.
   ~MediaPath() override;
   MediaPath(const MediaPath&) = delete;
@@ -203,6 +205,7 @@ class MediaPath : public RecoveredPacketReceiver {
   const Dependencies dependencies_;
   RtpDemuxer* const demuxer_;
   RtcpTransceiver* const rtcp_;
+  ReceiveStatistics* const receive_statistics_;
   SendSideBandwidthEstimation estimator_;
   // The delay of the remote video, for the REMB we send.
   RemoteBitrateEstimatorAbsSendTime remote_estimator_;

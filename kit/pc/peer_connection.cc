@@ -1223,8 +1223,9 @@ void PeerConnection::AttachMedia(const MediaPath::Dependencies& media) {
   }
   RunOnSignalingThread([&] {
     if (!closed_.load() && !media_path_) {
-      media_path_ = std::make_unique<MediaPath>(media, &media_transport_,
-                                                &demuxer_, rtcp_.get());
+      media_path_ =
+          std::make_unique<MediaPath>(media, &media_transport_, &demuxer_,
+                                      rtcp_.get(), receive_statistics_.get());
     }
   });
 }

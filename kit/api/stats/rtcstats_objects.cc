@@ -98,7 +98,8 @@ std::vector<const RTCStatsMemberInterface*> RTCInboundRTPStreamStats::Members()
       out.end(),
       {&packets_received, &bytes_received, &packets_lost, &jitter,
        &frames_decoded, &decoder_name, &fec_packets_received, &decode_cost_time,
-       &frames_dropped, &freeze_count, &total_freezes_duration});
+       &frames_dropped, &freeze_count, &total_freezes_duration,
+       &jitter_buffer_delay, &jitter_buffer_emitted_count});
   return out;
 }
 

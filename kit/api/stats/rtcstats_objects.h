@@ -128,6 +128,11 @@ class RTCInboundRTPStreamStats final : public RTCRTPStreamStats {
   RTCStatsMember<uint32_t> freeze_count{"freezeCount"};
   // Seconds.
   RTCStatsMember<double> total_freezes_duration{"totalFreezesDuration"};
+  // Seconds, summed over the frames (or audio samples) that left the
+  // jitter buffer.
+  RTCStatsMember<double> jitter_buffer_delay{"jitterBufferDelay"};
+  RTCStatsMember<uint64_t> jitter_buffer_emitted_count{
+      "jitterBufferEmittedCount"};
 };
 
 // "remote-inbound-rtp": the far end's view of one of our streams, from its

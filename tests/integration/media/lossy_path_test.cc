@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kMaxFrames = 300;
 constexpr int kFramesLost = 3;
+constexpr int kDropEvery = 10;
 
 bool IsRtp(const uint8_t* data, size_t size) {
   return size >= 12 && data[0] >= 128 && data[0] <= 191 &&
@@ -96,9 +97,14 @@ class LossyPathTest : public ::testing::Test {
     if (!IsRtp(data, size))
       return false;
     const uint32_t ssrc = SsrcOf(data);
-    // Retransmissions never arrive.
+    // Retransmissions never arrive, unless a test lets them.
     if (ssrc == video_rtx_ssrc_ && video_rtx_ssrc_ != 0)
+      return !repair_.load();
+    if (ssrc == video_ssrc_ && drops_left_.load() > 0 &&
+        ++media_packets_ % kDropEvery == 0) {
+      --drops_left_;
       return true;
+    }
     if (ssrc != video_ssrc_ || !lose_video_.load())
       return false;
     // Media is lost until kFramesLost whole frames are gone (this thread
@@ -177,6 +183,11 @@ class LossyPathTest : public ::testing::Test {
   std::atomic<uint32_t> video_ssrc_{0};
   std::atomic<uint32_t> video_rtx_ssrc_{0};
   std::atomic<bool> lose_video_{false};
+  std::atomic<bool> repair_{false};
+  // Every kDropEvery-th media packet is dropped while some are left (the
+  // relay's thread only counts).
+  std::atomic<int> drops_left_{0};
+  int media_packets_ = 0;
   int frames_lost_ = 0;
   uint32_t lost_timestamp_ = 0;
   std::atomic<int> plis_to_sender_{0};
@@ -228,6 +239,54 @@ TEST_F(LossyPathTest, AKeyFrameRequestReachesTheSenderAndDecodingResumes) {
   EXPECT_GE(received["freezeCount"].asInt(), 1);
   EXPECT_GT(received["totalFreezesDuration"].asDouble(), 0.1);
   EXPECT_TRUE(received.isMember("framesDropped"));
+}
+
+// Packets lost on the way and repaired by retransmission: the frames go on,
+// the receiver reports no loss (its reports carry what repair left, which
+// is what the sender's rate follows), and the jitter buffer's time is
+// counted for each frame it let go.
+TEST_F(LossyPathTest, RepairedLossIsNotReported) {
+  repair_.store(true);
+  Connect();
+  ASSERT_TRUE(DecodeMore(5)) << sink_.frames_;
+  drops_left_.store(10);
+  // A loaded machine may send few packets a frame.
+  for (int i = 0; i < 3 * kMaxFrames && drops_left_.load() > 0; ++i) {
+    PushFrame(sender_.get(), frame_index_++);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  ASSERT_EQ(0, drops_left_.load());
+  // Until the last repair is in and reported.
+  Json::Value received;
+  for (int i = 0; i < kMaxFrames; ++i) {
+    PushFrame(sender_.get(), frame_index_++);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    received = VideoStats(receiver_.get(), "inbound-rtp");
+    const Json::Value remote = VideoStats(sender_.get(), "remote-inbound-rtp");
+    if (received["packetsLost"].asInt() == 0 &&
+        remote["packetsLost"].asInt() == 0 &&
+        remote["reportsReceived"].asInt() > 2) {
+      break;
+    }
+  }
+  EXPECT_EQ(0, received["packetsLost"].asInt());
+  EXPECT_EQ(
+      0,
+      VideoStats(sender_.get(), "remote-inbound-rtp")["packetsLost"].asInt());
+  EXPECT_GE(received["nackCount"].asInt(), 1);
+  EXPECT_GE(
+      VideoStats(sender_.get(), "outbound-rtp")["retransmittedPacketsSent"]
+          .asInt(),
+      1);
+  EXPECT_TRUE(DecodeMore(10));
+
+  received = VideoStats(receiver_.get(), "inbound-rtp");
+  const int emitted = received["jitterBufferEmittedCount"].asInt();
+  EXPECT_GE(emitted, received["framesDecoded"].asInt());
+  EXPECT_GT(received["jitterBufferDelay"].asDouble(), 0);
+  const Json::Value track = VideoStats(receiver_.get(), "track");
+  EXPECT_GT(track["jitterBufferDelay"].asDouble(), 0);
+  EXPECT_GE(track["jitterBufferEmittedCount"].asInt(), emitted);
 }
 
 }  // namespace

@@ -100,6 +100,36 @@ TEST(ReceiveStatisticsTest, ReportsOnlySourcesHeardSinceTheLastReport) {
   EXPECT_FALSE(statistics->GetStats(4999, &stats));
 }
 
+// Loss that retransmission or FEC repaired is not reported: the report
+// carries what repair left.
+TEST(ReceiveStatisticsTest, RepairedPacketsCountAsReceived) {
+  SimulatedClock clock(1000000);
+  std::unique_ptr<ReceiveStatistics> statistics =
+      ReceiveStatistics::Create(&clock);
+  for (uint16_t seq : {1, 2, 4, 5, 7, 8})
+    statistics->OnRtpPacket(Packet(kSsrc, seq, 0));
+  statistics->OnPacketRepaired(kSsrc);  // 3
+  std::vector<rtcp::ReportBlock> blocks = statistics->RtcpReportBlocks(31);
+  ASSERT_EQ(1u, blocks.size());
+  EXPECT_EQ(256 / 8, blocks[0].fraction_lost());  // 6 still missing
+  EXPECT_EQ(1, blocks[0].cumulative_lost_signed());
+  // 6 comes back after the report: the next interval lost nothing, and
+  // nothing is lost in all.
+  statistics->OnRtpPacket(Packet(kSsrc, 9, 0));
+  statistics->OnPacketRepaired(kSsrc);
+  blocks = statistics->RtcpReportBlocks(31);
+  ASSERT_EQ(1u, blocks.size());
+  EXPECT_EQ(0, blocks[0].fraction_lost());
+  EXPECT_EQ(0, blocks[0].cumulative_lost_signed());
+  RtpReceiveStats stats;
+  ASSERT_TRUE(statistics->GetStats(kSsrc, &stats));
+  EXPECT_EQ(0, stats.packets_lost);
+  EXPECT_EQ(9u, stats.packets_received);
+  // A source never heard is not made up.
+  statistics->OnPacketRepaired(kSsrc + 1);
+  EXPECT_FALSE(statistics->GetStats(kSsrc + 1, &stats));
+}
+
 TEST(ReceiveStatisticsTest, JitterFollowsArrivalVariation) {
   SimulatedClock steady_clock(1000000);
   SimulatedClock bursty_clock(1000000);

@@ -38,6 +38,15 @@ void ReceiveStatisticsImpl::OnRtpPacket(const RtpPacketReceived& packet) {
   source.updated_since_report = true;
 }
 
+void ReceiveStatisticsImpl::OnPacketRepaired(uint32_t ssrc) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = sources_.find(ssrc);
+  if (it == sources_.end())
+    return;
+  ++it->second.received;
+  it->second.updated_since_report = true;
+}
+
 void ReceiveStatisticsImpl::UpdateSequence(Source* source,
                                            uint16_t sequence_number) {
   if (!source->started) {

@@ -14,6 +14,7 @@ class ReceiveStatisticsImpl : public ReceiveStatistics {
   ~ReceiveStatisticsImpl() override;
 
   void OnRtpPacket(const RtpPacketReceived& packet) override;
+  void OnPacketRepaired(uint32_t ssrc) override;
   bool GetStats(uint32_t ssrc, RtpReceiveStats* stats) const override;
   std::vector<rtcp::ReportBlock> RtcpReportBlocks(size_t max_blocks) override;
 
