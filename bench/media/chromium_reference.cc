@@ -110,7 +110,7 @@ function texture(ctx, i) {
     probe.width = BITS * CELL;
     probe.height = CELL;
     const reader = probe.getContext('2d', {willReadFrequently: true});
-    let presented = [], displayed = [];
+    let presented = [], displayed = [], times = [];
     const onFrame = (now, meta) => {
       const scale = video.videoWidth / W;
       reader.drawImage(video, 0, 0, BITS * CELL * scale, CELL * scale,
@@ -121,6 +121,7 @@ function texture(ctx, i) {
         const o = ((CELL / 2) * BITS * CELL + b * CELL + CELL / 2) * 4;
         if (d[o] > 128) t |= 1 << b;
       }
+      times.push(meta.presentationTime);
       presented.push(meta.presentationTime - t / 10);
       displayed.push(meta.expectedDisplayTime - t / 10);
       video.requestVideoFrameCallback(onFrame);
@@ -135,10 +136,11 @@ function texture(ctx, i) {
             codec = all.get(report.codecId).mimeType;
         });
       }
-      const body = JSON.stringify(
-          {presented, displayed, width: video.videoWidth, codec});
+      const body = JSON.stringify({presented, displayed, times,
+          now: performance.now(), width: video.videoWidth, codec});
       presented = [];
       displayed = [];
+      times = [];
       await fetch('/frames', {method: 'POST', body});
     }
   } catch (e) {
@@ -189,6 +191,8 @@ class ReferencePage {
   void StartMeasuring() {
     std::lock_guard<std::mutex> lock(mutex_);
     measuring_ = true;
+    // Frames of the posts from now on were presented after this.
+    window_start_ms_ = window_end_ms_ = last_post_ms_;
   }
   void StopMeasuring(ChromiumFigures* figures) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -197,6 +201,9 @@ class ReferencePage {
     figures->displayed_ms = displayed_ms_;
     figures->received_width = width_;
     figures->codec = codec_;
+    figures->frame_times_ms = frame_times_ms_;
+    figures->window_start_ms = window_start_ms_;
+    figures->window_ms = window_end_ms_ - window_start_ms_;
   }
   std::string error() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -216,7 +223,11 @@ class ReferencePage {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!json["presented"].empty())
       frames_seen_ = true;
+    last_post_ms_ = json["now"].asDouble();
     if (measuring_) {
+      for (const Json::Value& time : json["times"])
+        frame_times_ms_.push_back(time.asDouble());
+      window_end_ms_ = last_post_ms_;
       Append(json["presented"], &presented_ms_);
       Append(json["displayed"], &displayed_ms_);
       width_ = json["width"].asInt();
@@ -245,6 +256,10 @@ class ReferencePage {
   int width_ = 0;
   std::string codec_;
   std::string error_;
+  std::vector<double> frame_times_ms_;
+  double last_post_ms_ = 0;
+  double window_start_ms_ = 0;
+  double window_end_ms_ = 0;
 };
 
 struct ProcStat {
@@ -362,6 +377,7 @@ ChromiumFigures RunChromiumReference(int warm_up_ms, int media_ms) {
   const std::map<pid_t, long> end = GroupTicks(group);
   page.StopMeasuring(&figures);
   chromium.Stop();
+  figures.measured = true;
   figures.cpu_per_media_s = CpuSecondsBetween(start, end) / (media_ms / 1000.0);
   if (figures.presented_ms.size() < static_cast<size_t>(media_ms / 1000 * 15))
     figures.error = "too few frames were presented (" +

@@ -19,6 +19,13 @@ struct ChromiumFigures {
   std::vector<double> displayed_ms;
   int received_width = 0;
   std::string codec;
+  // The measurement ran (`ok` also asks for enough frames).
+  bool measured = false;
+  // When each frame was presented, and the window they fall in, on the
+  // page's clock in milliseconds.
+  std::vector<double> frame_times_ms;
+  double window_start_ms = 0;
+  double window_ms = 0;
 };
 
 // Runs the page for `warm_up_ms`, then measures over `media_ms`.
