@@ -159,6 +159,27 @@ void RoomManager::SetClientEventListener(ZVClientEventListener* listener) {
     subscribe_manager_->SetClientEventListener(listener);
 }
 
+void RoomManager::DetachClientEventListener(ZVClientEventListener* listener) {
+  ZVClientEventListener* expected = listener;
+  if (!listener ||
+      !client_event_listener_.compare_exchange_strong(expected, nullptr)) {
+    return;
+  }
+  SetClientEventListener(nullptr);
+  // Callbacks run on the engine queue: one that passed its check of the
+  // listener before it was cleared returns before an empty job posted now.
+  std::shared_ptr<rtc::TaskQueue> engine;
+  {
+    std::lock_guard<std::mutex> lock(engine_mutex_);
+    engine = signal_engine_;
+  }
+  if (!engine || engine->IsCurrent())
+    return;
+  rtc::Event passed;
+  engine->PostTask([&passed] { passed.Set(); });
+  passed.Wait(rtc::Event::kForever);
+}
+
 void RoomManager::SetLiveStreamingListener(ZVLiveStreamingListener* listener) {
   live_streaming_listener_ = listener;
 }

@@ -64,6 +64,9 @@ class RoomManager : public ISignalInterface::SignalListener,
       rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory);
   void SetClientConfig(ZVRTCClientConfig config);
   void SetClientEventListener(ZVClientEventListener* listener);
+  // Lets go of `listener` when it is the client listener: once this returns,
+  // no callback runs into it, except the one this is called from.
+  void DetachClientEventListener(ZVClientEventListener* listener);
   void SetLiveStreamingListener(ZVLiveStreamingListener* listener);
   void SetAutoSubscribe(bool auto_subscribe);
   void SetSubscribeProfile(ZVTrackInfo* track, int profile);

@@ -60,7 +60,7 @@ ZVRTCClient* CreateClientWith(const ZVRTCClientConfig& config,
   Qos().ReportAPIFiredWithParams("zelvo::ZVRTC::CreateClient", params);
   if (RoomManager* room_manager = engine.room_manager())
     room_manager->SetClientEventListener(listener);
-  auto* client = new ZVRTCClientImpl(config, engine.room_manager());
+  auto* client = new ZVRTCClientImpl(config, engine.room_manager(), listener);
   engine.AddClient(client);
   return client;
 }

@@ -55,13 +55,19 @@ std::string MakeSessionId() {
 }  // namespace
 
 ZVRTCClientImpl::ZVRTCClientImpl(const ZVRTCClientConfig& config,
-                                 RoomManager* room_manager)
-    : room_manager_(room_manager) {
+                                 RoomManager* room_manager,
+                                 ZVClientEventListener* listener)
+    : room_manager_(room_manager), listener_(listener) {
   if (room_manager_)
     room_manager_->SetClientConfig(config);
 }
 
-ZVRTCClientImpl::~ZVRTCClientImpl() = default;
+ZVRTCClientImpl::~ZVRTCClientImpl() {
+  // The room manager may outlive this client (an explicit Init); the
+  // application frees its listener once DestroyClient returns.
+  if (room_manager_)
+    room_manager_->DetachClientEventListener(listener_);
+}
 
 void ZVRTCClientImpl::SetClientRole(ZVClientRole role,
                                     ZVClientRoleListener* listener) {

@@ -21,7 +21,11 @@ class ZVTrackInternal;
 // operations only record telemetry and the getters return empty results.
 class ZVRTCClientImpl : public ZVRTCClient {
  public:
-  ZVRTCClientImpl(const ZVRTCClientConfig& config, RoomManager* room_manager);
+  // `listener` is the client listener that CreateClient gave the room
+  // manager; it is let go of when this client goes.
+  ZVRTCClientImpl(const ZVRTCClientConfig& config,
+                  RoomManager* room_manager,
+                  ZVClientEventListener* listener = nullptr);
   ZVRTCClientImpl(const ZVRTCClientImpl&) = delete;
   ZVRTCClientImpl& operator=(const ZVRTCClientImpl&) = delete;
 
@@ -100,6 +104,7 @@ class ZVRTCClientImpl : public ZVRTCClient {
   ZVRemoteUser MakeRemoteUser(const std::string& user_id);
 
   RoomManager* room_manager_;
+  ZVClientEventListener* const listener_;
   std::list<ZVLocalTrack*> published_tracks_;
   ZVRemoteUser remote_user_;
   std::list<ZVRemoteUser> remote_users_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -110,6 +111,50 @@ TEST_F(EngineLifecycleTest, InitAgainReplacesTheRoomManagerOfEarlierClients) {
   JoinAndLeave(late, late_listener, "reinit-room", "dan");
   ZVRTC::DestroyClient(late);
   EXPECT_TRUE(listener.Lines().empty());
+}
+
+// A listener whose first connection-state callback holds until released.
+class HeldListener : public RecordingListener {
+ public:
+  void OnConnectionStateChanged(
+      ZVConnectionState state,
+      const ZVConnectionDisconnectedInfo* info) override {
+    if (++calls_ > 1)
+      return;
+    entered_ = true;
+    while (!released_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool entered() const { return entered_; }
+  void Release() { released_ = true; }
+  int calls() const { return calls_; }
+
+ private:
+  std::atomic<int> calls_{0};
+  std::atomic<bool> entered_{false};
+  std::atomic<bool> released_{false};
+};
+
+// The room manager outlives a client under Init: DestroyClient lets go of
+// the client's listener, waiting for a callback that runs into it, so the
+// application may free it once DestroyClient returns.
+TEST_F(EngineLifecycleTest, DestroyClientWaitsForItsListenersRunningCallback) {
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  HeldListener listener;
+  ZVRTCClient* client = ZVRTC::CreateClient(&listener);
+  client->Join("not a token", "");
+  ASSERT_TRUE(test::WaitUntil([&] { return listener.entered(); }));
+  std::atomic<bool> destroyed{false};
+  std::thread destroyer([&] {
+    ZVRTC::DestroyClient(client);
+    destroyed = true;
+  });
+  EXPECT_FALSE(test::WaitUntil([&] { return destroyed.load(); }, 300));
+  listener.Release();
+  destroyer.join();
+  // The refusal's later callbacks found no listener.
+  EXPECT_EQ(1, listener.calls());
 }
 
 TEST_F(EngineLifecycleTest, DeviceTablesExistWhileTheEngineRuns) {
