@@ -26,8 +26,9 @@ demo: build
 # Builds and runs every test; then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz target for FUZZ_SECONDS under
 # libFuzzer. Any sanitizer report or fuzzer crash fails the run. The
-# ThreadSanitizer run (test-tsan) is separate until the camera capture's
-# shutdown races it reports are mended.
+# ThreadSanitizer run (test-tsan) is separate until the reports it still
+# gives in the HTTPS clients (cpp-httplib and OpenSSL used from several
+# threads) are understood.
 test: build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_FLAGS)
 	$(MAKE) test-asan

@@ -3,12 +3,14 @@
 
 #include "modules/video_capture/linux/video_capture_v4l2.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "modules/video_capture/linux/device_info_v4l2.h"
+#include "rtc_base/event.h"
 #include "rtc_base/ref_counted_object.h"
 #include "tests/fixtures/camera_recordings.h"
 #include "tests/fixtures/fake_v4l2_device.h"
@@ -192,8 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(VideoCaptureV4L2Test, DropsPartialFramesInsteadOfReadingPastThem) {
+  std::atomic<int> served{0};
+  rtc::Event three_served;
   auto device = std::make_unique<FakeV4l2Device>(
-      "Fake", std::vector<FakeV4l2Device::Format>{kYuyv}, &Record);
+      "Fake", std::vector<FakeV4l2Device::Format>{kYuyv},
+      [&](uint32_t format, int width, int height, int number) {
+        if (++served == 3)
+          three_served.Set();
+        return Record(format, width, height, number);
+      });
   FakeV4l2Device* camera = device.get();
   rtc::scoped_refptr<VideoCaptureModuleV4L2> module =
       new rtc::RefCountedObject<VideoCaptureModuleV4L2>("/dev/video7",
@@ -202,6 +211,9 @@ TEST(VideoCaptureV4L2Test, DropsPartialFramesInsteadOfReadingPastThem) {
   module->RegisterCaptureDataCallback(&sink);
   camera->set_bytes_used_override(640 * 2 * 100);
   ASSERT_EQ(0, module->StartCapture(Ask(640, 480, 30, VideoType::kYUY2)));
+  // Three frames of a hundred lines each went out and none came through.
+  ASSERT_TRUE(three_served.Wait(10000));
+  EXPECT_TRUE(sink.frames().empty());
   camera->set_bytes_used_override(0);
   ASSERT_TRUE(sink.WaitFor(2));
   module->StopCapture();

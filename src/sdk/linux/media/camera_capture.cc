@@ -103,7 +103,7 @@ void CameraCapture::StartCapture() {
     return;
   }
   const int32_t result = camera_thread_->Invoke<int32_t>(RTC_FROM_HERE, [&] {
-    module_->RegisterCaptureDataCallback(this);
+    module_->RegisterCaptureDataCallback(&module_sink_);
     // Capability 0 gives the interlace flag; the rest is what was asked.
     capability_ = webrtc::VideoCaptureCapability();
     if (info)
@@ -134,7 +134,11 @@ void CameraCapture::StopCapture() {
   camera_thread_->Invoke<void>(RTC_FROM_HERE, [this] { CloseModule(); });
 }
 
-void CameraCapture::OnFrame(const webrtc::VideoFrame& frame) {
+void CameraCapture::ModuleSink::OnFrame(const webrtc::VideoFrame& frame) {
+  capture_->OnCameraFrame(frame);
+}
+
+void CameraCapture::OnCameraFrame(const webrtc::VideoFrame& frame) {
   VideoFrameOps::Buffer working = frame.video_frame_buffer()->ToI420();
   if (!working)
     return;

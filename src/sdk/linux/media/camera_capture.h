@@ -19,8 +19,7 @@ namespace zelvo {
 // thread, where they are replaced by the still picture of PushImage when one
 // is set, cropped, scaled and mirrored, and delivered. Start and stop run on
 // the application's thread and wait for the camera thread.
-class CameraCapture : public VideoCaptureInterface,
-                      public rtc::VideoSinkInterface<webrtc::VideoFrame> {
+class CameraCapture : public VideoCaptureInterface {
  public:
   static constexpr int kCameraBusy = 23002;
 
@@ -47,14 +46,28 @@ class CameraCapture : public VideoCaptureInterface,
   // frames flowing now, or switches the replacement off for a null file.
   void PushImage(const char* image_file, int type) override;
 
-  // A camera frame, on the module's capture thread.
-  void OnFrame(const webrtc::VideoFrame& frame) override;
-
  private:
+  // The module's sink. It is a member rather than the capturer itself: the
+  // capture thread may call it until the destructor's body has stopped the
+  // module, and by then the capturer's own virtual table has already been
+  // replaced by the destruction of the reference-counting wrapper around it,
+  // while a member's stays whole until the body is done.
+  class ModuleSink : public rtc::VideoSinkInterface<webrtc::VideoFrame> {
+   public:
+    explicit ModuleSink(CameraCapture* capture) : capture_(capture) {}
+    void OnFrame(const webrtc::VideoFrame& frame) override;
+
+   private:
+    CameraCapture* const capture_;
+  };
+
+  // A camera frame, on the module's capture thread.
+  void OnCameraFrame(const webrtc::VideoFrame& frame);
   void ReportBusy();
   void CloseModule();  // on the camera thread
 
   const Backend backend_;
+  ModuleSink module_sink_{this};
   std::unique_ptr<rtc::Thread> camera_thread_;
   // Used on the camera thread (the application's thread waits meanwhile).
   rtc::scoped_refptr<webrtc::VideoCaptureModule> module_;
