@@ -109,6 +109,10 @@ struct MediaForwarder::Leg {
   uint64_t bytes_at_last_report = 0;
   int64_t last_report_ms = 0;
 
+  // The test control of SetRateCap, read and replaced atomically: the
+  // transport thread reads it for every packet.
+  std::shared_ptr<RateCappedQueue> rate_cap;
+
   // Thread-safe on their own.
   std::unique_ptr<webrtc::ReceiveStatistics> receive_statistics;
   std::atomic<uint64_t> bytes_received{0};
@@ -178,6 +182,7 @@ MediaForwarder::~MediaForwarder() {
   }
   for (auto& entry : legs) {
     entry.second->endpoint->Stop();
+    StopRateCap(entry.second.get());
     std::lock_guard<std::mutex> lock(mutex_);
     entry.second->subscriptions.clear();
     entry.second->by_output_ssrc.clear();
@@ -276,8 +281,9 @@ void MediaForwarder::CloseLeg(const std::string& leg_id) {
       RemoveSubscriptionLocked(leg.get(), track_id);
   }
   // Outside the lock: stopping waits for the leg's transport thread, whose
-  // callbacks take it.
+  // callbacks take it, and for the cap's delivery, which takes it too.
   leg->endpoint->Stop();
+  StopRateCap(leg.get());
 }
 
 bool MediaForwarder::HasLeg(const std::string& leg_id) const {
@@ -623,6 +629,44 @@ bool MediaForwarder::SetDelay(const std::string& leg_id, int delay_ms) {
   return true;
 }
 
+bool MediaForwarder::SetRateCap(const std::string& leg_id,
+                                int64_t rate_bps,
+                                int queue_ms) {
+  std::shared_ptr<Leg> leg = FindLeg(leg_id);
+  if (!leg || !leg->publishing)
+    return false;
+  std::shared_ptr<RateCappedQueue> cap;
+  if (rate_bps > 0) {
+    std::weak_ptr<Leg> weak = leg;
+    cap = std::make_shared<RateCappedQueue>(
+        rate_bps, queue_ms, [this, weak](rtc::ArrayView<const uint8_t> packet) {
+          if (auto self = weak.lock())
+            ForwardPublisherRtp(self, packet);
+        });
+  }
+  // The replaced cap goes here, or on the transport thread that still
+  // holds it for a packet.
+  std::atomic_store(&leg->rate_cap, std::move(cap));
+  return true;
+}
+
+bool MediaForwarder::GetRateCapCounters(
+    const std::string& leg_id,
+    RateCappedQueue::Counters* counters) const {
+  std::shared_ptr<Leg> leg = FindLeg(leg_id);
+  if (!leg)
+    return false;
+  std::shared_ptr<RateCappedQueue> cap = std::atomic_load(&leg->rate_cap);
+  if (!cap)
+    return false;
+  *counters = cap->counters();
+  return true;
+}
+
+void MediaForwarder::StopRateCap(Leg* leg) {
+  std::atomic_store(&leg->rate_cap, std::shared_ptr<RateCappedQueue>());
+}
+
 bool MediaForwarder::GetCounters(const std::string& leg_id,
                                  LegCounters* counters) const {
   std::shared_ptr<Leg> leg = FindLeg(leg_id);
@@ -669,6 +713,15 @@ void MediaForwarder::OnConnected(const std::string& leg_id, bool up) {
 
 void MediaForwarder::OnPublisherRtp(const std::shared_ptr<Leg>& leg,
                                     rtc::ArrayView<const uint8_t> packet) {
+  if (std::shared_ptr<RateCappedQueue> cap = std::atomic_load(&leg->rate_cap)) {
+    cap->Push(packet);
+    return;
+  }
+  ForwardPublisherRtp(leg, packet);
+}
+
+void MediaForwarder::ForwardPublisherRtp(const std::shared_ptr<Leg>& leg,
+                                         rtc::ArrayView<const uint8_t> packet) {
   webrtc::RtpPacketReceived parsed;
   if (!parsed.Parse(packet.data(), packet.size()))
     return;

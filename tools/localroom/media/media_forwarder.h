@@ -13,6 +13,7 @@
 
 #include "api/array_view.h"
 #include "tools/localroom/media/media_endpoint.h"
+#include "tools/localroom/media/rate_capped_queue.h"
 #include "tools/localroom/media/rtp_stream_rewriter.h"
 
 namespace Json {
@@ -143,6 +144,13 @@ class MediaForwarder {
   // Test controls.
   bool SetLoss(const std::string& leg_id, const LossPlan& plan);
   bool SetDelay(const std::string& leg_id, int delay_ms);
+  // The publisher's packets reach the forwarder through a link of
+  // `rate_bps` with a queue of `queue_ms` (tail drop); 0 removes the cap.
+  // False for an unknown or subscribing leg.
+  bool SetRateCap(const std::string& leg_id, int64_t rate_bps, int queue_ms);
+  // False when the leg has no cap.
+  bool GetRateCapCounters(const std::string& leg_id,
+                          RateCappedQueue::Counters* counters) const;
   bool GetCounters(const std::string& leg_id, LegCounters* counters) const;
 
  private:
@@ -160,6 +168,12 @@ class MediaForwarder {
   void OnConnected(const std::string& leg_id, bool up);
   void OnPublisherRtp(const std::shared_ptr<Leg>& leg,
                       rtc::ArrayView<const uint8_t> packet);
+  // What OnPublisherRtp does with a packet past the leg's rate cap.
+  void ForwardPublisherRtp(const std::shared_ptr<Leg>& leg,
+                           rtc::ArrayView<const uint8_t> packet);
+  // Ends the leg's rate cap, waiting for a delivery in progress; never
+  // from the cap's own queue.
+  static void StopRateCap(Leg* leg);
   void OnPublisherRtcp(const std::shared_ptr<Leg>& leg,
                        rtc::ArrayView<const uint8_t> packet);
   void OnSubscriberRtcp(const std::shared_ptr<Leg>& leg,
