@@ -304,7 +304,9 @@ TEST(RoomLiveModeTest, RoleChangeTakesTheTracksAwayAndBack) {
   anchor.room->SetClientRole(ZVClientRole::kAudience, &roles);
   ASSERT_TRUE(roles.WaitForLine("role 1"));
   EXPECT_TRUE(viewer.listener.WaitForLine("unpublished role-anchor " + id));
-  EXPECT_TRUE(Signal().PublishPcOf("role-anchor").empty());
+  // The server closes the publishing connection after it told the room.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Signal().PublishPcOf("role-anchor").empty(); }, 10000));
 
   anchor.room->SetClientRole(ZVClientRole::kBroadcaster, &roles);
   ASSERT_TRUE(roles.WaitForLine("role 0"));
