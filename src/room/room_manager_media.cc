@@ -287,6 +287,13 @@ void RoomManager::SendMuteSignal(const std::string& track_id, bool muted) {
                            "audience";
     return;
   }
+  // A track the server has not confirmed has no id to name; its kit track
+  // already carries the mute into what it publishes.
+  if (track_id.empty()) {
+    RTC_LOG(LS_INFO) << kClass
+                     << "SendMuteSignal track is not published, nothing sent";
+    return;
+  }
   const int64_t start = rtc::TimeMillis();
   RecordPtr record = GetLocalTrackRecordByTrackId(track_id);
   signal_session_->MuteTracks(

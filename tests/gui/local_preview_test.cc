@@ -167,10 +167,11 @@ TEST_F(LocalPreviewTest, ReplacingThePreviewWhileFramesFlowIsSafe) {
       std::this_thread::yield();
     }
   });
-  // Between the CPU renderer and none: the preview is made, replaced and
-  // taken away while the capturer delivers.
-  for (int i = 0; i < 20; ++i)
-    track_->Play(Setting(window.id(), i % 2 == 0 ? 1 : 2));
+  // Every change between the CPU renderer, the GL renderer and none: the
+  // preview is made, replaced and taken away while the capturer delivers.
+  constexpr int kModes[] = {1, 0, 1, 2, 0, 2};
+  for (int i = 0; i < 30; ++i)
+    track_->Play(Setting(window.id(), kModes[i % 6]));
   track_->Play(Setting(window.id(), 1));
   stop = true;
   application.join();

@@ -1,7 +1,9 @@
 #include "modules/desktop_capture/linux/x_error_trap.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "rtc_base/checks.h"
 
@@ -9,10 +11,13 @@ namespace webrtc {
 
 namespace {
 
+// Xlib has one error handler per process: it and the traps alive on each
+// display are shared by every thread.
 struct TrapRegistry {
   std::mutex mutex;
-  // Last error code per trapped display; -1 marks "no error yet".
-  std::map<Display*, int> errors;
+  // The traps alive on each display, innermost last.
+  std::map<Display*, std::vector<XErrorTrap*>> traps;
+  // The handler found when the first of the traps alive started.
   XErrorHandler previous = nullptr;
 };
 
@@ -26,44 +31,75 @@ int HandleXError(Display* display, XErrorEvent* event) {
   XErrorHandler previous = nullptr;
   {
     std::lock_guard<std::mutex> lock(registry.mutex);
-    auto it = registry.errors.find(display);
-    if (it != registry.errors.end()) {
-      it->second = event->error_code;
-      return 0;
+    auto it = registry.traps.find(display);
+    if (it != registry.traps.end()) {
+      // The innermost trap that was alive when the failed request was made:
+      // a request sent before an inner trap started is the outer one's,
+      // even when its error arrives while the inner one syncs.
+      const std::vector<XErrorTrap*>& stack = it->second;
+      for (auto trap = stack.rbegin(); trap != stack.rend(); ++trap) {
+        if ((*trap)->Covers(event->serial)) {
+          (*trap)->set_error(event->error_code);
+          return 0;
+        }
+      }
+      if (!stack.empty()) {
+        stack.front()->set_error(event->error_code);
+        return 0;
+      }
     }
     previous = registry.previous;
   }
+  // Outside the lock: the application's handler may trap errors itself.
   return previous ? previous(display, event) : 0;
 }
 
 }  // namespace
 
-XErrorTrap::XErrorTrap(Display* display) : display_(display) {
+XErrorTrap::XErrorTrap(Display* display)
+    : display_(display), first_serial_(NextRequest(display)) {
   RTC_DCHECK(display_);
   TrapRegistry& registry = Registry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  // Someone (a toolkit) may have replaced our handler since the last trap:
-  // put ours back and pass other displays' errors to theirs.
+  // Someone (a toolkit, a GL driver) may have replaced our handler while
+  // traps were alive: put ours back and pass other displays' errors to
+  // theirs.
   XErrorHandler replaced = XSetErrorHandler(&HandleXError);
-  if (replaced != &HandleXError)
-    registry.previous = replaced;
-  registry.errors[display_] = -1;
+  if (registry.traps.empty() || replaced != &HandleXError)
+    registry.previous = replaced == &HandleXError ? nullptr : replaced;
+  registry.traps[display_].push_back(this);
 }
 
 XErrorTrap::~XErrorTrap() {
+  // Errors of the requests made under this trap arrive before it ends.
   XSync(display_, False);
   TrapRegistry& registry = Registry();
   std::lock_guard<std::mutex> lock(registry.mutex);
-  registry.errors.erase(display_);
+  auto it = registry.traps.find(display_);
+  RTC_DCHECK(it != registry.traps.end());
+  if (it == registry.traps.end())
+    return;
+  std::vector<XErrorTrap*>& stack = it->second;
+  // Traps end innermost first; one ended out of order still leaves.
+  stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+  if (!stack.empty())
+    return;
+  registry.traps.erase(it);
+  if (!registry.traps.empty())
+    return;
+  // The last trap: give the process its handler back, unless someone else
+  // installed theirs meanwhile.
+  XErrorHandler current = XSetErrorHandler(registry.previous);
+  if (current != &HandleXError)
+    XSetErrorHandler(current);
+  registry.previous = nullptr;
 }
 
 int XErrorTrap::SyncAndTakeError() {
   XSync(display_, False);
-  TrapRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  int& error = registry.errors[display_];
-  const int result = error < 0 ? 0 : error;
-  error = -1;
+  std::lock_guard<std::mutex> lock(Registry().mutex);
+  const int result = error_;
+  error_ = 0;
   return result;
 }
 

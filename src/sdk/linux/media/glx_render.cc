@@ -3,6 +3,7 @@
 
 #include <GL/glext.h>
 
+#include "modules/desktop_capture/linux/x_error_trap.h"
 #include "rtc_base/logging.h"
 
 namespace zelvo {
@@ -54,6 +55,11 @@ GlxRender::GlxRender() = default;
 
 GlxRender::~GlxRender() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!display())
+    return;
+  // What the window's end or a failed preparation left invalid fails here,
+  // under the trap, and not when the connection closes.
+  webrtc::XErrorTrap trap(display());
   Release();
 }
 

@@ -78,7 +78,8 @@ void X11WindowRender::OnVideoFrame(const std::string& id,
       Release();
     webrtc::XErrorTrap trap(display_);
     prepared_ = Prepare(window, attributes, layout);
-    if (trap.SyncAndTakeError() != 0 && prepared_) {
+    // A failed preparation may have made part of what it needs.
+    if (trap.SyncAndTakeError() != 0 || !prepared_) {
       Release();
       prepared_ = false;
     }

@@ -2,6 +2,7 @@
 
 #include "libyuv/scale_argb.h"
 #include "libyuv/video_common.h"
+#include "modules/desktop_capture/linux/x_error_trap.h"
 #include "rtc_base/logging.h"
 
 namespace zelvo {
@@ -23,6 +24,11 @@ XImageRender::XImageRender() = default;
 
 XImageRender::~XImageRender() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (!display())
+    return;
+  // What the window's end or a failed preparation left invalid fails here,
+  // under the trap, and not when the connection closes.
+  webrtc::XErrorTrap trap(display());
   Release();
 }
 
