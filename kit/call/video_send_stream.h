@@ -20,10 +20,10 @@
 #include "modules/pacing/paced_sender.h"
 #include "modules/rtp_rtcp/include/rtp_header_extension_map.h"
 #include "modules/rtp_rtcp/include/rtp_rtcp_defines.h"
+#include "modules/rtp_rtcp/include/rtp_video_header.h"
 #include "modules/rtp_rtcp/source/rsfec_sender.h"
 #include "modules/rtp_rtcp/source/rtp_packet_history.h"
 #include "modules/rtp_rtcp/source/rtp_packet_to_send.h"
-#include "modules/rtp_rtcp/source/rtp_video_header.h"
 #include "video/video_stream_encoder.h"
 
 namespace webrtc {

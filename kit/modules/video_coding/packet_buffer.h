@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "absl/types/optional.h"
-#include "modules/rtp_rtcp/source/rtp_video_header.h"
+#include "modules/rtp_rtcp/include/rtp_video_header.h"
 #include "modules/video_coding/encoded_frame.h"
 #include "modules/video_coding/sequence_number_unwrapper.h"
 #include "rtc_base/copy_on_write_buffer.h"

@@ -8,8 +8,8 @@
 
 #include "api/array_view.h"
 #include "api/video/rtp_fragmentation_header.h"
+#include "modules/rtp_rtcp/include/rtp_video_header.h"
 #include "modules/rtp_rtcp/source/rtp_packet.h"
-#include "modules/rtp_rtcp/source/rtp_video_header.h"
 
 namespace webrtc {
 

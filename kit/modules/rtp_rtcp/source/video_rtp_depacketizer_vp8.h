@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "modules/rtp_rtcp/source/video_rtp_depacketizer.h"
+#include "modules/rtp_rtcp/include/video_rtp_depacketizer.h"
 
 namespace webrtc {
 

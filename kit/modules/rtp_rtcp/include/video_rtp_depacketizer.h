@@ -1,12 +1,12 @@
-#ifndef MODULES_RTP_RTCP_SOURCE_VIDEO_RTP_DEPACKETIZER_H_
-#define MODULES_RTP_RTCP_SOURCE_VIDEO_RTP_DEPACKETIZER_H_
+#ifndef MODULES_RTP_RTCP_INCLUDE_VIDEO_RTP_DEPACKETIZER_H_
+#define MODULES_RTP_RTCP_INCLUDE_VIDEO_RTP_DEPACKETIZER_H_
 
 #include <memory>
 
 #include "absl/types/optional.h"
 #include "api/array_view.h"
 #include "api/video/video_codec_type.h"
-#include "modules/rtp_rtcp/source/rtp_video_header.h"
+#include "modules/rtp_rtcp/include/rtp_video_header.h"
 #include "rtc_base/copy_on_write_buffer.h"
 
 namespace webrtc {
@@ -33,4 +33,4 @@ class VideoRtpDepacketizer {
 
 }  // namespace webrtc
 
-#endif  // MODULES_RTP_RTCP_SOURCE_VIDEO_RTP_DEPACKETIZER_H_
+#endif  // MODULES_RTP_RTCP_INCLUDE_VIDEO_RTP_DEPACKETIZER_H_
