@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "modules/video_capture/linux/device_info_v4l2.h"
-#include "modules/video_capture/linux/video_capture_v4l2.h"
 #include "rtc_base/ref_counted_object.h"
 #include "tests/fixtures/camera_recordings.h"
+#include "tests/fixtures/fake_camera_backend.h"
 #include "tests/fixtures/fake_v4l2_device.h"
 #include "tests/fixtures/frame_recorder.h"
 #include "tests/fixtures/test_pictures.h"
@@ -41,20 +40,7 @@ std::unique_ptr<webrtc::V4l2Device> OpenCamera(const std::string& id) {
 }
 
 CameraCapture::Backend FakeCameras() {
-  CameraCapture::Backend backend;
-  backend.create_module =
-      [](const char* id) -> rtc::scoped_refptr<webrtc::VideoCaptureModule> {
-    std::unique_ptr<webrtc::V4l2Device> device = OpenCamera(id);
-    if (!device)
-      return nullptr;
-    return new rtc::RefCountedObject<webrtc::VideoCaptureModuleV4L2>(
-        id, std::move(device));
-  };
-  backend.create_device_info = [] {
-    return std::make_unique<webrtc::DeviceInfoV4L2>(
-        [] { return std::vector<std::string>{"/dev/video0"}; }, &OpenCamera);
-  };
-  return backend;
+  return FakeCameraBackend(&OpenCamera);
 }
 
 CameraCaptureSettings Settings(const std::string& device, int video_type) {
@@ -66,22 +52,6 @@ CameraCaptureSettings Settings(const std::string& device, int video_type) {
   settings.video_type = video_type;
   return settings;
 }
-
-class ErrorRecorder : public ZVCameraEventListener {
- public:
-  void OnCameraError(int code, const std::string& message) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    errors_.push_back(std::to_string(code) + " " + message);
-  }
-  std::vector<std::string> errors() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return errors_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> errors_;
-};
 
 class CameraCaptureTest : public ::testing::Test {
  protected:
@@ -109,7 +79,7 @@ class CameraCaptureTest : public ::testing::Test {
     return PixelColour(*source_.frames().back().buffer, 100, 300);
   }
 
-  ErrorRecorder errors_;
+  CameraErrorRecorder errors_;
   FrameRecorder source_;
   rtc::scoped_refptr<CameraCapture> capture_;
   std::vector<std::string> files_;

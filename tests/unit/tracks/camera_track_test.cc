@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "modules/video_capture/linux/device_info_v4l2.h"
-#include "modules/video_capture/linux/video_capture_v4l2.h"
 #include "rtc_base/ref_counted_object.h"
 #include "src/room/room_manager.h"
 #include "src/room/zv_camera_video_track_impl.h"
 #include "src/sdk/linux/media/camera_capture.h"
 #include "tests/fixtures/camera_recordings.h"
 #include "tests/fixtures/dummy_device_factory.h"
+#include "tests/fixtures/fake_camera_backend.h"
 #include "tests/fixtures/fake_v4l2_device.h"
 #include "tests/fixtures/frame_recorder.h"
 #include "tests/unit/tracks/api_items.h"
@@ -41,37 +40,8 @@ std::unique_ptr<webrtc::V4l2Device> OpenCamera(const std::string& id) {
 }
 
 CameraCapture::Backend FakeCameras() {
-  CameraCapture::Backend backend;
-  backend.create_module =
-      [](const char* id) -> rtc::scoped_refptr<webrtc::VideoCaptureModule> {
-    std::unique_ptr<webrtc::V4l2Device> device = OpenCamera(id);
-    if (!device)
-      return nullptr;
-    return new rtc::RefCountedObject<webrtc::VideoCaptureModuleV4L2>(
-        id, std::move(device));
-  };
-  backend.create_device_info = [] {
-    return std::make_unique<webrtc::DeviceInfoV4L2>(
-        [] { return std::vector<std::string>{"/dev/video0"}; }, &OpenCamera);
-  };
-  return backend;
+  return FakeCameraBackend(&OpenCamera);
 }
-
-class CameraErrors : public ZVCameraEventListener {
- public:
-  void OnCameraError(int code, const std::string& message) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    errors_.push_back(std::to_string(code) + " " + message);
-  }
-  std::vector<std::string> errors() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return errors_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> errors_;
-};
 
 // A camera track as the builder makes it, over the fake camera, its frames
 // going to `source_` in place of the kit's video source.
@@ -239,7 +209,7 @@ TEST(CameraTrackBuilderTest, AMissingCameraIsReportedBusy) {
   auto factory = CreateDummyDeviceFactory();
   RoomManager room{ZVRTCSetting()};
   room.CreatePeerConnectionObjects(factory);
-  CameraErrors errors;
+  CameraErrorRecorder errors;
   ZVCameraVideoTrackConfig config;
   config.id = "/dev/zv-no-such-camera";
   config.tag = "desk";
