@@ -152,28 +152,66 @@ INSTANTIATE_TEST_SUITE_P(Losses,
                            return std::string(info.param.name);
                          });
 
-// What arrived at a rate cap, for rates over a window.
+// What arrived at a rate cap and what it dropped, for rates over windows.
 struct CapSample {
   int64_t time_ms;
   uint64_t bytes_arrived;
+  uint64_t packets_dropped;
 };
 
 CapSample SampleCap(const std::string& pc) {
   localroom::RateCappedQueue::Counters counters;
   EXPECT_TRUE(Signal().forwarder()->GetRateCapCounters(pc, &counters));
-  return {rtc::TimeMillis(), counters.bytes_queued + counters.bytes_dropped};
+  return {rtc::TimeMillis(), counters.bytes_queued + counters.bytes_dropped,
+          counters.packets_dropped};
+}
+
+int64_t RateBps(const CapSample& then, const CapSample& now) {
+  const int64_t span_ms = std::max<int64_t>(now.time_ms - then.time_ms, 1);
+  return static_cast<int64_t>(now.bytes_arrived - then.bytes_arrived) * 8 *
+         1000 / span_ms;
+}
+
+// The cap's samples every 250 ms until `done` holds for the newest sample
+// and one at least `window_ms` older, or `limit_ms` passed.
+template <typename Done>
+bool SampleCapUntil(const std::string& pc,
+                    int64_t window_ms,
+                    int64_t limit_ms,
+                    std::vector<CapSample>* samples,
+                    Done done) {
+  const int64_t start_ms = rtc::TimeMillis();
+  for (;;) {
+    const CapSample& now = samples->back();
+    for (const CapSample& then : *samples) {
+      if (now.time_ms - then.time_ms < window_ms)
+        break;
+      if (done(then, now))
+        return true;
+    }
+    if (rtc::TimeMillis() - start_ms > limit_ms)
+      return false;
+    rtc::Event().Wait(250);
+    samples->push_back(SampleCap(pc));
+  }
 }
 
 // A publisher whose uplink the forwarder caps below what it sends, behind
-// a 200 ms queue, brings its send rate under the cap within 10 s: the
-// loss at the full queue reaches its send-side estimate through the
-// forwarder's receiver reports. (Loss then comes back each time the
-// estimate grows past the cap again; only a delay-based estimate at the
-// forwarder would stop short of the full queue.)
-TEST(CappedUplinkTest, PublisherBringsItsRateUnderTheCap) {
-  // The 640x360 feed is sent at about 800 kbit/s here.
+// a 200 ms queue, brings its send rate under the cap within 10 s and then
+// stays there without overflowing the queue: the forwarder's delay-based
+// estimate sees the queue build and its REMB holds the sender back before
+// the queue is full. (With loss as the only signal the sender would find
+// the cap by overflowing the queue, and again each time its estimate grew
+// past it.)
+TEST(CappedUplinkTest, PublisherSettlesUnderTheCapWithoutSustainedLoss) {
+  // The 640x360 feed is sent at about 800 kbit/s here: a 1 Mbit/s cap
+  // would never bind.
   constexpr int64_t kCapBps = 500000;
   constexpr int64_t kWindowMs = 2000;
+  // Longer than the time the estimate takes to grow from its cut back to
+  // the cap, so that a sender that overflows the queue on each approach
+  // shows drops in every such window.
+  constexpr int64_t kQuietWindowMs = 8000;
   PublishResults result;
   MediaRoomClient alice("capped-alice",
                         LocalRoomEnvironment::instance->server.get());
@@ -195,22 +233,27 @@ TEST(CappedUplinkTest, PublisherBringsItsRateUnderTheCap) {
   ASSERT_TRUE(Signal().forwarder()->SetRateCap(pc, kCapBps, 200));
   EXPECT_FALSE(Signal().forwarder()->SetRateCap("no-such-pc", kCapBps, 200));
 
-  const int64_t capped_ms = rtc::TimeMillis();
   std::vector<CapSample> samples = {SampleCap(pc)};
-  bool under = false;
-  while (!under && rtc::TimeMillis() - capped_ms < 10000 + kWindowMs) {
-    rtc::Event().Wait(250);
-    samples.push_back(SampleCap(pc));
-    const CapSample& now = samples.back();
-    for (const CapSample& then : samples) {
-      if (now.time_ms - then.time_ms < kWindowMs)
-        break;
-      under |= (now.bytes_arrived - then.bytes_arrived) * 8 * 1000 <=
-               static_cast<uint64_t>(kCapBps * (now.time_ms - then.time_ms));
-    }
-  }
-  EXPECT_TRUE(under) << "no " << kWindowMs << " ms under " << kCapBps
-                     << " bit/s within 10 s of the cap";
+  EXPECT_TRUE(SampleCapUntil(pc, kWindowMs, 10000, &samples,
+                             [&](const CapSample& then, const CapSample& now) {
+                               return RateBps(then, now) <= kCapBps;
+                             }))
+      << "no " << kWindowMs << " ms under " << kCapBps
+      << " bit/s within 10 s of the cap";
+  // Settled: a long window with no drop at all, the sender still using
+  // most of the link.
+  int64_t quiet_rate_bps = 0;
+  const bool quiet = SampleCapUntil(
+      pc, kQuietWindowMs, 30000, &samples,
+      [&](const CapSample& then, const CapSample& now) {
+        quiet_rate_bps = RateBps(then, now);
+        return now.packets_dropped == then.packets_dropped &&
+               quiet_rate_bps <= kCapBps && quiet_rate_bps >= kCapBps / 2;
+      });
+  EXPECT_TRUE(quiet) << "no " << kQuietWindowMs << " ms without drops at "
+                     << kCapBps / 2 << ".." << kCapBps << " bit/s; "
+                     << samples.back().packets_dropped << " dropped in all";
+
   ASSERT_TRUE(Signal().forwarder()->SetRateCap(pc, 0, 0));
   localroom::RateCappedQueue::Counters counters;
   EXPECT_FALSE(Signal().forwarder()->GetRateCapCounters(pc, &counters));

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "api/jsep.h"
+#include "modules/remote_bitrate_estimator/remote_bitrate_estimator_abs_send_time.h"
 #include "modules/rtp_rtcp/include/receive_statistics.h"
 #include "modules/rtp_rtcp/source/rtcp_packet.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/common_header.h"
@@ -19,6 +20,7 @@
 #include "modules/rtp_rtcp/source/rtcp_packet/receiver_report.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/remb.h"
 #include "modules/rtp_rtcp/source/rtcp_packet/sender_report.h"
+#include "modules/rtp_rtcp/source/rtp_header_extensions.h"
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "pc/session_description.h"
 #include "rtc_base/event.h"
@@ -35,13 +37,18 @@ namespace {
 constexpr int kReportIntervalMs = 1000;
 constexpr int kKeyFrameRetryMs = 1000;
 constexpr size_t kMaxReportBlocks = 31;
-// The forwarder's REMB: what arrives plus room to grow, never below a rate
-// that lets a three-layer simulcast sender start all its layers; under real
-// loss, below what arrives.
+// The forwarder's REMB to a publisher whose packets carry no abs-send-time:
+// what arrives plus room to grow, never below a rate that lets a
+// three-layer simulcast sender start all its layers; under real loss,
+// below what arrives.
 constexpr int64_t kRembFloorBps = 2000000;
 constexpr int64_t kRembCeilingBps = 30000000;
 constexpr double kRembGrowth = 1.5;
 constexpr double kRembLossThreshold = 0.1;
+// A delay-based estimate this much below the last REMB goes out at once
+// rather than with the next report: the queue it found keeps growing
+// until the publisher hears of it.
+constexpr double kRembPromptDecrease = 0.97;
 constexpr int kAudioClockHz = 48000;
 constexpr int kVideoClockHz = 90000;
 
@@ -115,6 +122,12 @@ struct MediaForwarder::Leg {
 
   // Thread-safe on their own.
   std::unique_ptr<webrtc::ReceiveStatistics> receive_statistics;
+  // A publisher's uplink as the delay of its packets shows it, from the
+  // abs-send-time of the media and FEC packets (retransmissions carry the
+  // send time of the original) at their arrival behind any rate cap.
+  std::unique_ptr<webrtc::RemoteBitrateEstimatorAbsSendTime> bitrate_estimator;
+  std::atomic<bool> has_send_times{false};
+  std::atomic<int64_t> last_remb_bps{0};
   std::atomic<uint64_t> bytes_received{0};
   std::atomic<uint64_t> nacks_sent{0};
   std::atomic<uint64_t> key_frame_requests_sent{0};
@@ -209,10 +222,13 @@ bool MediaForwarder::CreateLeg(const std::string& leg_id,
   if (publishing) {
     leg->receive_statistics =
         webrtc::ReceiveStatistics::Create(webrtc::Clock::GetRealTimeClock());
+    leg->bitrate_estimator =
+        std::make_unique<webrtc::RemoteBitrateEstimatorAbsSendTime>();
     leg->endpoint->SetRtpCallback(
-        [this, weak](rtc::ArrayView<const uint8_t> packet, int64_t) {
+        [this, weak](rtc::ArrayView<const uint8_t> packet,
+                     int64_t arrival_time_us) {
           if (auto self = weak.lock())
-            OnPublisherRtp(self, packet);
+            OnPublisherRtp(self, packet, arrival_time_us);
         });
     leg->endpoint->SetRtcpCallback(
         [this, weak](rtc::ArrayView<const uint8_t> packet, int64_t) {
@@ -639,9 +655,11 @@ bool MediaForwarder::SetRateCap(const std::string& leg_id,
   if (rate_bps > 0) {
     std::weak_ptr<Leg> weak = leg;
     cap = std::make_shared<RateCappedQueue>(
-        rate_bps, queue_ms, [this, weak](rtc::ArrayView<const uint8_t> packet) {
+        rate_bps, queue_ms,
+        [this, weak](rtc::ArrayView<const uint8_t> packet,
+                     int64_t left_link_us) {
           if (auto self = weak.lock())
-            ForwardPublisherRtp(self, packet);
+            ForwardPublisherRtp(self, packet, left_link_us);
         });
   }
   // The replaced cap goes here, or on the transport thread that still
@@ -712,16 +730,18 @@ void MediaForwarder::OnConnected(const std::string& leg_id, bool up) {
 }
 
 void MediaForwarder::OnPublisherRtp(const std::shared_ptr<Leg>& leg,
-                                    rtc::ArrayView<const uint8_t> packet) {
+                                    rtc::ArrayView<const uint8_t> packet,
+                                    int64_t arrival_time_us) {
   if (std::shared_ptr<RateCappedQueue> cap = std::atomic_load(&leg->rate_cap)) {
     cap->Push(packet);
     return;
   }
-  ForwardPublisherRtp(leg, packet);
+  ForwardPublisherRtp(leg, packet, arrival_time_us);
 }
 
 void MediaForwarder::ForwardPublisherRtp(const std::shared_ptr<Leg>& leg,
-                                         rtc::ArrayView<const uint8_t> packet) {
+                                         rtc::ArrayView<const uint8_t> packet,
+                                         int64_t arrival_time_us) {
   webrtc::RtpPacketReceived parsed;
   if (!parsed.Parse(packet.data(), packet.size()))
     return;
@@ -760,6 +780,8 @@ void MediaForwarder::ForwardPublisherRtp(const std::shared_ptr<Leg>& leg,
     parsed.set_payload_type_frequency(video ? kVideoClockHz : kAudioClockHz);
     leg->receive_statistics->OnRtpPacket(parsed);
   }
+  if (forwarded.role != ForwardedPacket::Role::kRtx)
+    EstimateUplink(leg, parsed, arrival_time_us);
   const int64_t now_ms = NowMs();
   uint8_t buffer[webrtc::RtpPacket::kDefaultCapacity + 512];
   for (const auto& subscription : *subscribers) {
@@ -961,10 +983,7 @@ void MediaForwarder::SendReceiverFeedback(const std::shared_ptr<Leg>& leg,
   int64_t received_bps = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& source : leg->sources) {
-      if (source.second.role == ForwardedPacket::Role::kMedia)
-        media_ssrcs.push_back(source.first);
-    }
+    media_ssrcs = MediaSsrcsLocked(*leg);
     const uint64_t bytes = leg->bytes_received.load();
     if (leg->last_report_ms > 0 && now_ms > leg->last_report_ms) {
       received_bps = static_cast<int64_t>(
@@ -982,15 +1001,69 @@ void MediaForwarder::SendReceiverFeedback(const std::shared_ptr<Leg>& leg,
     report.AddReportBlock(block);
     loss = std::max(loss, block.fraction_lost() / 256.0);
   }
+  // The delay-based estimate once the publisher's packets carry their send
+  // times (none while it has not seen a window of them); else what arrives.
+  absl::optional<int64_t> estimate;
+  if (leg->has_send_times.load())
+    estimate = leg->bitrate_estimator->LatestEstimate();
+  else
+    estimate = RembEstimate(received_bps, loss);
+  SendReportAndRemb(leg, report, media_ssrcs, estimate);
+}
+
+void MediaForwarder::EstimateUplink(const std::shared_ptr<Leg>& leg,
+                                    const webrtc::RtpPacketReceived& packet,
+                                    int64_t arrival_time_us) {
+  uint32_t send_time = 0;
+  if (!webrtc::AbsoluteSendTime::Parse(
+          packet.GetRawExtension(kAbsSendTimeExtensionId), &send_time)) {
+    return;
+  }
+  leg->has_send_times.store(true);
+  webrtc::RemoteBitrateEstimatorAbsSendTime* estimator =
+      leg->bitrate_estimator.get();
+  estimator->IncomingPacket(arrival_time_us / 1000, send_time, packet.size());
+  const absl::optional<int64_t> estimate = estimator->LatestEstimate();
+  const int64_t announced = leg->last_remb_bps.load();
+  if (!estimate || announced <= 0 ||
+      *estimate >= static_cast<int64_t>(announced * kRembPromptDecrease)) {
+    return;
+  }
+  std::vector<uint32_t> media_ssrcs;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    media_ssrcs = MediaSsrcsLocked(*leg);
+  }
+  webrtc::rtcp::ReceiverReport report;
+  report.SetSenderSsrc(leg->rtcp_ssrc);
+  SendReportAndRemb(leg, report, media_ssrcs, estimate);
+}
+
+void MediaForwarder::SendReportAndRemb(
+    const std::shared_ptr<Leg>& leg,
+    const webrtc::rtcp::ReceiverReport& report,
+    const std::vector<uint32_t>& media_ssrcs,
+    absl::optional<int64_t> bitrate_bps) {
   webrtc::rtcp::Remb remb;
   remb.SetSenderSsrc(leg->rtcp_ssrc);
   remb.SetSsrcs(media_ssrcs);
-  remb.SetBitrateBps(RembEstimate(received_bps, loss));
   webrtc::rtcp::CompoundPacket compound;
   compound.Append(&report);
-  if (!media_ssrcs.empty())
+  if (!media_ssrcs.empty() && bitrate_bps) {
+    remb.SetBitrateBps(*bitrate_bps);
     compound.Append(&remb);
+    leg->last_remb_bps.store(*bitrate_bps);
+  }
   Send(leg->endpoint.get(), compound);
+}
+
+std::vector<uint32_t> MediaForwarder::MediaSsrcsLocked(const Leg& leg) {
+  std::vector<uint32_t> media_ssrcs;
+  for (const auto& source : leg.sources) {
+    if (source.second.role == ForwardedPacket::Role::kMedia)
+      media_ssrcs.push_back(source.first);
+  }
+  return media_ssrcs;
 }
 
 }  // namespace localroom

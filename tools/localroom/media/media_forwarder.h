@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/types/optional.h"
 #include "api/array_view.h"
 #include "tools/localroom/media/media_endpoint.h"
 #include "tools/localroom/media/rate_capped_queue.h"
@@ -24,6 +25,13 @@ namespace rtc {
 class TaskQueue;
 }
 
+namespace webrtc {
+class RtpPacketReceived;
+namespace rtcp {
+class ReceiverReport;
+}
+}  // namespace webrtc
+
 namespace zelvo {
 namespace localroom {
 
@@ -34,7 +42,10 @@ namespace localroom {
 // PLI and FIR go back to the publisher's SSRCs, sender reports forward to
 // the subscribers with their SSRCs and timestamps, receiver reports and REMB
 // end at the leg, and the forwarder sends each publisher receiver reports
-// and a REMB of its own. Tracks are known by id across rooms, so that a
+// and a REMB of its own: what the publisher's uplink carries, estimated from
+// the delay of its packets (their abs-send-time against their arrival), so
+// that a sender slows down as a queue on its way builds rather than once
+// the queue overflows. Tracks are known by id across rooms, so that a
 // room's tracks can be fed to another room's subscribers; which user may
 // subscribe to what is the signalling's business.
 //
@@ -167,10 +178,17 @@ class MediaForwarder {
 
   void OnConnected(const std::string& leg_id, bool up);
   void OnPublisherRtp(const std::shared_ptr<Leg>& leg,
-                      rtc::ArrayView<const uint8_t> packet);
+                      rtc::ArrayView<const uint8_t> packet,
+                      int64_t arrival_time_us);
   // What OnPublisherRtp does with a packet past the leg's rate cap.
   void ForwardPublisherRtp(const std::shared_ptr<Leg>& leg,
-                           rtc::ArrayView<const uint8_t> packet);
+                           rtc::ArrayView<const uint8_t> packet,
+                           int64_t arrival_time_us);
+  // Feeds the leg's delay-based estimate; a large drop of it reaches the
+  // publisher at once.
+  void EstimateUplink(const std::shared_ptr<Leg>& leg,
+                      const webrtc::RtpPacketReceived& packet,
+                      int64_t arrival_time_us);
   // Ends the leg's rate cap, waiting for a delivery in progress; never
   // from the cap's own queue.
   static void StopRateCap(Leg* leg);
@@ -186,6 +204,12 @@ class MediaForwarder {
                        bool full_intra);
   void FeedbackTick();
   void SendReceiverFeedback(const std::shared_ptr<Leg>& leg, int64_t now_ms);
+  // The report, with a REMB of `bitrate_bps` when there is one.
+  static void SendReportAndRemb(const std::shared_ptr<Leg>& leg,
+                                const webrtc::rtcp::ReceiverReport& report,
+                                const std::vector<uint32_t>& media_ssrcs,
+                                absl::optional<int64_t> bitrate_bps);
+  static std::vector<uint32_t> MediaSsrcsLocked(const Leg& leg);
 
   const Options options_;
   Listener* const listener_;

@@ -9,6 +9,37 @@
 namespace zelvo {
 namespace localroom {
 
+RateCappedQueue::Counters RateCappedQueue::Counters::Since(
+    const Counters& earlier) const {
+  Counters window = *this;
+  window.packets_queued -= earlier.packets_queued;
+  window.packets_dropped -= earlier.packets_dropped;
+  window.packets_delivered -= earlier.packets_delivered;
+  window.bytes_queued -= earlier.bytes_queued;
+  window.bytes_dropped -= earlier.bytes_dropped;
+  window.bytes_delivered -= earlier.bytes_delivered;
+  window.queued_us_total -= earlier.queued_us_total;
+  for (size_t i = 0; i < window.queued_ms_counts.size(); ++i)
+    window.queued_ms_counts[i] -= earlier.queued_ms_counts[i];
+  return window;
+}
+
+int RateCappedQueue::Counters::QueuedMsPercentile(double fraction) const {
+  uint64_t total = 0;
+  for (uint64_t count : queued_ms_counts)
+    total += count;
+  if (total == 0)
+    return 0;
+  const double wanted = std::min(std::max(fraction, 0.0), 1.0) * total;
+  uint64_t seen = 0;
+  for (size_t ms = 0; ms < queued_ms_counts.size(); ++ms) {
+    seen += queued_ms_counts[ms];
+    if (seen > 0 && static_cast<double>(seen) >= wanted)
+      return static_cast<int>(ms);
+  }
+  return static_cast<int>(queued_ms_counts.size()) - 1;
+}
+
 RateCappedQueue::RateCappedQueue(int64_t rate_bps,
                                  int queue_ms,
                                  DeliverCallback deliver)
@@ -72,6 +103,11 @@ void RateCappedQueue::Drain() {
       const int64_t queued_us = now_us - front.arrival_us;
       counters_.queued_us_total += queued_us;
       counters_.queued_us_max = std::max(counters_.queued_us_max, queued_us);
+      const size_t bucket =
+          std::min<size_t>(static_cast<size_t>(queued_us / 1000),
+                           Counters::kQueuedMsBuckets - 1);
+      ++counters_.queued_ms_counts[bucket];
+      ++counters_.packets_delivered;
       counters_.bytes_delivered += front.packet.size();
       leaving.push_back(std::move(front));
       pending_.pop_front();
@@ -82,9 +118,11 @@ void RateCappedQueue::Drain() {
       next_delay_us = pending_.front().due_us - now_us;
   }
   // In order, and outside the lock: the forwarder takes its own.
-  for (const Pending& packet : leaving)
+  for (const Pending& packet : leaving) {
     deliver_(rtc::ArrayView<const uint8_t>(packet.packet.data(),
-                                           packet.packet.size()));
+                                           packet.packet.size()),
+             packet.due_us);
+  }
   if (next_delay_us >= 0)
     ScheduleDrain(next_delay_us);
 }

@@ -30,12 +30,28 @@ namespace localroom {
 // "localroom-ratecap" task queue.
 class RateCappedQueue {
  public:
+  // `left_link_us` (rtc::TimeMicros) is when the packet's last bit was
+  // through the link, as a receiver behind it would see it arrive; the
+  // queue's thread delivers it then or a little later.
   using DeliverCallback =
-      std::function<void(rtc::ArrayView<const uint8_t> packet)>;
+      std::function<void(rtc::ArrayView<const uint8_t> packet,
+                         int64_t left_link_us)>;
 
   struct Counters {
+    // Delivered packets by the whole milliseconds they spent from arrival
+    // to leaving, for percentiles; the last entry counts every longer stay.
+    static constexpr size_t kQueuedMsBuckets = 1001;
+
+    // The counts of what happened after `earlier` was taken, for a window;
+    // queued_us_max stays the largest of all.
+    Counters Since(const Counters& earlier) const;
+    // The smallest whole milliseconds that `fraction` (0..1) of the
+    // delivered packets spent at most; 0 when none was delivered.
+    int QueuedMsPercentile(double fraction) const;
+
     uint64_t packets_queued = 0;
     uint64_t packets_dropped = 0;
+    uint64_t packets_delivered = 0;
     // What arrived is bytes_queued + bytes_dropped.
     uint64_t bytes_queued = 0;
     uint64_t bytes_dropped = 0;
@@ -44,10 +60,12 @@ class RateCappedQueue {
     // mean and the largest.
     int64_t queued_us_total = 0;
     int64_t queued_us_max = 0;
+    std::vector<uint64_t> queued_ms_counts =
+        std::vector<uint64_t>(kQueuedMsBuckets, 0);
   };
 
-  // `deliver` is called for every packet that leaves, on the queue's
-  // thread, never after the destructor returned.
+  // `deliver` is called for every packet that leaves, in order, on the
+  // queue's thread, never after the destructor returned.
   RateCappedQueue(int64_t rate_bps, int queue_ms, DeliverCallback deliver);
   ~RateCappedQueue();
   RateCappedQueue(const RateCappedQueue&) = delete;

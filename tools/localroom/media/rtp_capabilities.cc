@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include "api/rtp_parameters.h"
+
 namespace zelvo {
 namespace localroom {
 
@@ -52,13 +54,22 @@ Json::Value H264() {
   return codec;
 }
 
+Json::Value AbsSendTime() {
+  Json::Value extension(Json::objectValue);
+  extension["kind"] = "video";
+  extension["uri"] = webrtc::RtpExtension::kAbsSendTimeUri;
+  extension["sendId"] = kAbsSendTimeExtensionId;
+  extension["recvId"] = kAbsSendTimeExtensionId;
+  return extension;
+}
+
 }  // namespace
 
 Json::Value RtpCapabilities() {
   Json::Value caps(Json::objectValue);
   caps["codecs"].append(Opus());
   caps["codecs"].append(H264());
-  caps["headerExtensions"] = Json::Value(Json::arrayValue);
+  caps["headerExtensions"].append(AbsSendTime());
   return caps;
 }
 

@@ -18,10 +18,13 @@ constexpr int kH264RtxPayloadType = 97;
 // "rsfec-01" after the kit's five video formats with their RTX entries, RED
 // with its RTX entry and ULPFEC.
 constexpr int kRsFecPayloadType = 109;
+// The abs-send-time extension on video, under the kit's own id: the
+// forwarder reads it to estimate what each publisher's uplink carries.
+constexpr int kAbsSendTimeExtensionId = 2;
 
 // The "rtpcaps" object of the join answer: Opus, and H.264 with RTX and
-// RS-FEC on both sides. "sendRsFecPayloadType" must be present, or clients
-// switch RS-FEC off for good.
+// RS-FEC on both sides, video with abs-send-time. "sendRsFecPayloadType" must
+// be present, or clients switch RS-FEC off for good.
 Json::Value RtpCapabilities();
 
 }  // namespace localroom
