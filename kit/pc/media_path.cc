@@ -179,11 +179,57 @@ void MediaPath::Update(
     const std::vector<rtc::scoped_refptr<RtpSender>>& senders,
     const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers) {
   const bool rsfec_changed = UpdateRecvRsfecPayloadType(local);
-  struct WantedSend {
-    rtc::scoped_refptr<RtpSender> sender;
-    absl::optional<VideoSendStream::Config> video;
-    absl::optional<AudioSendStream::Config> audio;
-  };
+  std::map<std::string, WantedSend> wanted_send =
+      WantedSendStreams(local, remote, senders);
+  std::map<uint32_t, WantedReceive> wanted_receive =
+      WantedReceiveStreams(local, remote, receivers);
+  DropChangedStreams(rsfec_changed, &wanted_send, &wanted_receive);
+  std::map<std::string, SendEntry> added_send = BuildSendEntries(wanted_send);
+  std::map<uint32_t, ReceiveEntry> added_receive =
+      BuildReceiveEntries(wanted_receive);
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& added : added_send)
+    send_streams_.emplace(added.first, std::move(added.second));
+  for (auto& added : added_receive)
+    receive_streams_.emplace(added.first, std::move(added.second));
+  ApplyBitratesLocked();
+}
+
+std::map<std::string, MediaPath::SendEntry> MediaPath::BuildSendEntries(
+    const std::map<std::string, WantedSend>& wanted_send) {
+  bool ready;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready = transport_ready_;
+  }
+  std::map<std::string, SendEntry> added;
+  for (const auto& wanted : wanted_send) {
+    absl::optional<SendEntry> entry =
+        wanted.second.video
+            ? BuildVideoSendEntry(wanted.first, wanted.second, ready)
+            : BuildAudioSendEntry(wanted.second, ready);
+    if (entry)
+      added.emplace(wanted.first, std::move(*entry));
+  }
+  return added;
+}
+
+std::map<uint32_t, MediaPath::ReceiveEntry> MediaPath::BuildReceiveEntries(
+    const std::map<uint32_t, WantedReceive>& wanted_receive) {
+  std::map<uint32_t, ReceiveEntry> added;
+  for (const auto& wanted : wanted_receive) {
+    absl::optional<ReceiveEntry> entry =
+        BuildReceiveEntry(wanted.first, wanted.second);
+    if (entry)
+      added.emplace(wanted.first, std::move(*entry));
+  }
+  return added;
+}
+
+std::map<std::string, MediaPath::WantedSend> MediaPath::WantedSendStreams(
+    const cricket::SessionDescription& local,
+    const cricket::SessionDescription& remote,
+    const std::vector<rtc::scoped_refptr<RtpSender>>& senders) const {
   std::map<std::string, WantedSend> wanted_send;
   for (const auto& sender : senders) {
     const cricket::MediaContentDescription* local_media =
@@ -204,12 +250,13 @@ void MediaPath::Update(
     if (wanted.video || wanted.audio)
       wanted_send.emplace(SendKey(*sender), std::move(wanted));
   }
+  return wanted_send;
+}
 
-  struct WantedReceive {
-    const cricket::StreamParams* stream;
-    rtc::scoped_refptr<RtpReceiver> receiver;
-    const cricket::MediaContentDescription* local_media;
-  };
+std::map<uint32_t, MediaPath::WantedReceive> MediaPath::WantedReceiveStreams(
+    const cricket::SessionDescription& local,
+    const cricket::SessionDescription& remote,
+    const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers) {
   std::map<uint32_t, WantedReceive> wanted_receive;
   for (const auto& receiver : receivers) {
     const cricket::MediaContentDescription* local_media =
@@ -224,153 +271,169 @@ void MediaPath::Update(
     if (stream)
       wanted_receive[primaries[0]] = {stream, receiver, local_media};
   }
+  return wanted_receive;
+}
 
+void MediaPath::DropChangedStreams(
+    bool rsfec_changed,
+    std::map<std::string, WantedSend>* wanted_send,
+    std::map<uint32_t, WantedReceive>* wanted_receive) {
   std::vector<SendEntry> dropped_send;
   std::vector<ReceiveEntry> dropped_receive;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = send_streams_.begin(); it != send_streams_.end();) {
-      auto wanted = wanted_send.find(it->first);
-      const bool same =
-          wanted != wanted_send.end() &&
-          wanted->second.sender == it->second.sender &&
-          ((it->second.video && wanted->second.video &&
-            SameVideoSend(it->second.video->config(), *wanted->second.video)) ||
-           (it->second.audio && wanted->second.audio &&
-            SameAudioSend(it->second.audio->config(), *wanted->second.audio)));
-      if (same) {
-        wanted_send.erase(wanted);  // the running stream stays
-        ++it;
-        continue;
-      }
-      dropped_send.push_back(std::move(it->second));
-      it = send_streams_.erase(it);
-    }
-    for (auto it = receive_streams_.begin(); it != receive_streams_.end();) {
-      auto wanted = wanted_receive.find(it->first);
-      // A video stream and its RS-FEC stream are rebuilt on a new RS-FEC
-      // payload type.
-      if (wanted != wanted_receive.end() &&
-          wanted->second.receiver == it->second.receiver &&
-          !(rsfec_changed && it->second.video)) {
-        wanted_receive.erase(it->first);
-        ++it;
-        continue;
-      }
-      dropped_receive.push_back(std::move(it->second));
-      it = receive_streams_.erase(it);
-    }
+    TakeChangedSendStreamsLocked(wanted_send, &dropped_send);
+    TakeChangedReceiveStreamsLocked(rsfec_changed, wanted_receive,
+                                    &dropped_receive);
   }
   // Old streams go before new ones take their SSRCs.
   for (SendEntry& entry : dropped_send)
     DestroySendEntry(&entry);
   for (ReceiveEntry& entry : dropped_receive)
     DestroyReceiveEntry(&entry);
+}
 
-  bool ready;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ready = transport_ready_;
-  }
-  std::map<std::string, SendEntry> added_send;
-  for (auto& wanted : wanted_send) {
-    SendEntry entry;
-    entry.sender = wanted.second.sender;
-    if (wanted.second.video) {
-      VideoSendStream::Config config = *wanted.second.video;
-      for (uint32_t ssrc : config.ssrcs) {
-        auto state = rtp_states_.find(ssrc);
-        if (state != rtp_states_.end())
-          config.rtp_states.insert(*state);
-      }
-      for (uint32_t ssrc : config.rtx_ssrcs) {
-        auto state = rtp_states_.find(ssrc);
-        if (state != rtp_states_.end())
-          config.rtp_states.insert(*state);
-      }
-      // The RS-FEC stream of a rebuilt send stream goes on too.
-      if (config.rsfec.ssrc != 0) {
-        auto state = rtp_states_.find(config.rsfec.ssrc);
-        if (state != rtp_states_.end())
-          config.rtp_states.insert(*state);
-      }
-      entry.video = std::make_unique<VideoSendStream>(config, &pacer_);
-      if (ready)
-        AttachVideoSource(entry.sender->track(), entry.sender->GetParameters(),
-                          &entry);
-      std::shared_ptr<ParametersLink> link = parameters_link_;
-      const std::string key = wanted.first;
-      entry.sender->SetParametersCallback(
-          [link, key](const RtpParameters& parameters) {
-            std::lock_guard<std::mutex> lock(link->mutex);
-            if (link->path)
-              link->path->OnSenderParameters(key, parameters);
-          });
-      // A request for every image goes on in a rebuilt stream; a counted
-      // one was spent on the stream it was made for.
-      const RtpParameters parameters = entry.sender->GetParameters();
-      if (!parameters.encodings.empty() &&
-          parameters.encodings[0].sei_times == -1) {
-        ForwardSei(parameters, &entry);
-      }
-    } else {
-      AudioSendStream::Config config = *wanted.second.audio;
-      auto state = rtp_states_.find(config.ssrc);
-      if (state != rtp_states_.end())
-        config.rtp_state = state->second;
-      entry.audio = AudioSendStream::Create(config, &pacer_);
-      if (!entry.audio)
-        continue;
-      if (ready)
-        StartCapture(&entry);
-    }
-    added_send.emplace(wanted.first, std::move(entry));
-  }
-  std::map<uint32_t, ReceiveEntry> added_receive;
-  for (auto& wanted : wanted_receive) {
-    const uint32_t ssrc = wanted.first;
-    ReceiveEntry entry;
-    entry.receiver = wanted.second.receiver;
-    RtpPacketSinkInterface* sink = nullptr;
-    if (wanted.second.receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
-      const RSfecReceiveStream::Config rsfec = RsfecReceiveConfig(
-          *wanted.second.local_media, *wanted.second.stream, ssrc);
-      if (rsfec.IsCompleteAndEnabled())
-        entry.rsfec = CreateRSfecReceiveStream(rsfec);
-      entry.video = MakeVideoReceiveStream(
-          *wanted.second.local_media, *wanted.second.stream, ssrc,
-          *wanted.second.receiver, entry.rsfec.get());
-      sink = entry.video.get();
-      if (!sink && entry.rsfec)
-        DestroyRSfecReceiveStream(std::move(entry.rsfec));
-    } else {
-      entry.audio = MakeAudioReceiveStream(*wanted.second.local_media, ssrc,
-                                           wanted.second.receiver);
-      sink = entry.audio.get();
-    }
-    if (!sink)
-      continue;
-    if (!demuxer_->AddSink(ssrc, sink)) {
-      RTC_LOG(LS_WARNING) << "webrtc::MediaPath::Update SSRC " << ssrc
-                          << " is taken; its stream is not received";
-      entry.video.reset();
-      if (entry.rsfec)
-        DestroyRSfecReceiveStream(std::move(entry.rsfec));
+void MediaPath::TakeChangedSendStreamsLocked(
+    std::map<std::string, WantedSend>* wanted_send,
+    std::vector<SendEntry>* dropped) {
+  for (auto it = send_streams_.begin(); it != send_streams_.end();) {
+    auto wanted = wanted_send->find(it->first);
+    const bool same =
+        wanted != wanted_send->end() &&
+        wanted->second.sender == it->second.sender &&
+        ((it->second.video && wanted->second.video &&
+          SameVideoSend(it->second.video->config(), *wanted->second.video)) ||
+         (it->second.audio && wanted->second.audio &&
+          SameAudioSend(it->second.audio->config(), *wanted->second.audio)));
+    if (same) {
+      wanted_send->erase(wanted);  // the running stream stays
+      ++it;
       continue;
     }
-    uint32_t rtx_ssrc = 0;
-    if (entry.video && wanted.second.stream->GetFidSsrc(ssrc, &rtx_ssrc))
-      demuxer_->AddSink(rtx_ssrc, sink);
-    if (entry.audio && dependencies_.audio_state)
-      dependencies_.audio_state->AddReceiveStream();
-    added_receive.emplace(ssrc, std::move(entry));
+    dropped->push_back(std::move(it->second));
+    it = send_streams_.erase(it);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (auto& added : added_send)
-    send_streams_.emplace(added.first, std::move(added.second));
-  for (auto& added : added_receive)
-    receive_streams_.emplace(added.first, std::move(added.second));
-  ApplyBitratesLocked();
+}
+
+void MediaPath::TakeChangedReceiveStreamsLocked(
+    bool rsfec_changed,
+    std::map<uint32_t, WantedReceive>* wanted_receive,
+    std::vector<ReceiveEntry>* dropped) {
+  for (auto it = receive_streams_.begin(); it != receive_streams_.end();) {
+    auto wanted = wanted_receive->find(it->first);
+    // A video stream and its RS-FEC stream are rebuilt on a new RS-FEC
+    // payload type.
+    if (wanted != wanted_receive->end() &&
+        wanted->second.receiver == it->second.receiver &&
+        !(rsfec_changed && it->second.video)) {
+      wanted_receive->erase(it->first);
+      ++it;
+      continue;
+    }
+    dropped->push_back(std::move(it->second));
+    it = receive_streams_.erase(it);
+  }
+}
+
+void MediaPath::AddRtpStates(VideoSendStream::Config* config) const {
+  auto add = [this, config](uint32_t ssrc) {
+    auto state = rtp_states_.find(ssrc);
+    if (state != rtp_states_.end())
+      config->rtp_states.insert(*state);
+  };
+  for (uint32_t ssrc : config->ssrcs)
+    add(ssrc);
+  for (uint32_t ssrc : config->rtx_ssrcs)
+    add(ssrc);
+  // The RS-FEC stream of a rebuilt send stream goes on too.
+  if (config->rsfec.ssrc != 0)
+    add(config->rsfec.ssrc);
+}
+
+absl::optional<MediaPath::SendEntry> MediaPath::BuildVideoSendEntry(
+    const std::string& key,
+    const WantedSend& wanted,
+    bool ready) {
+  SendEntry entry;
+  entry.sender = wanted.sender;
+  VideoSendStream::Config config = *wanted.video;
+  AddRtpStates(&config);
+  entry.video = std::make_unique<VideoSendStream>(config, &pacer_);
+  if (ready)
+    AttachVideoSource(entry.sender->track(), entry.sender->GetParameters(),
+                      &entry);
+  std::shared_ptr<ParametersLink> link = parameters_link_;
+  entry.sender->SetParametersCallback(
+      [link, key](const RtpParameters& parameters) {
+        std::lock_guard<std::mutex> lock(link->mutex);
+        if (link->path)
+          link->path->OnSenderParameters(key, parameters);
+      });
+  // A request for every image goes on in a rebuilt stream; a counted
+  // one was spent on the stream it was made for.
+  const RtpParameters parameters = entry.sender->GetParameters();
+  if (!parameters.encodings.empty() &&
+      parameters.encodings[0].sei_times == -1) {
+    ForwardSei(parameters, &entry);
+  }
+  return entry;
+}
+
+absl::optional<MediaPath::SendEntry> MediaPath::BuildAudioSendEntry(
+    const WantedSend& wanted,
+    bool ready) {
+  SendEntry entry;
+  entry.sender = wanted.sender;
+  AudioSendStream::Config config = *wanted.audio;
+  auto state = rtp_states_.find(config.ssrc);
+  if (state != rtp_states_.end())
+    config.rtp_state = state->second;
+  entry.audio = AudioSendStream::Create(config, &pacer_);
+  if (!entry.audio)
+    return absl::nullopt;
+  if (ready)
+    StartCapture(&entry);
+  return entry;
+}
+
+absl::optional<MediaPath::ReceiveEntry> MediaPath::BuildReceiveEntry(
+    uint32_t ssrc,
+    const WantedReceive& wanted) {
+  ReceiveEntry entry;
+  entry.receiver = wanted.receiver;
+  RtpPacketSinkInterface* sink = nullptr;
+  if (wanted.receiver->media_type() == cricket::MEDIA_TYPE_VIDEO) {
+    const RSfecReceiveStream::Config rsfec =
+        RsfecReceiveConfig(*wanted.local_media, *wanted.stream, ssrc);
+    if (rsfec.IsCompleteAndEnabled())
+      entry.rsfec = CreateRSfecReceiveStream(rsfec);
+    entry.video =
+        MakeVideoReceiveStream(*wanted.local_media, *wanted.stream, ssrc,
+                               *wanted.receiver, entry.rsfec.get());
+    sink = entry.video.get();
+    if (!sink && entry.rsfec)
+      DestroyRSfecReceiveStream(std::move(entry.rsfec));
+  } else {
+    entry.audio =
+        MakeAudioReceiveStream(*wanted.local_media, ssrc, wanted.receiver);
+    sink = entry.audio.get();
+  }
+  if (!sink)
+    return absl::nullopt;
+  if (!demuxer_->AddSink(ssrc, sink)) {
+    RTC_LOG(LS_WARNING) << "webrtc::MediaPath::Update SSRC " << ssrc
+                        << " is taken; its stream is not received";
+    entry.video.reset();
+    if (entry.rsfec)
+      DestroyRSfecReceiveStream(std::move(entry.rsfec));
+    return absl::nullopt;
+  }
+  uint32_t rtx_ssrc = 0;
+  if (entry.video && wanted.stream->GetFidSsrc(ssrc, &rtx_ssrc))
+    demuxer_->AddSink(rtx_ssrc, sink);
+  if (entry.audio && dependencies_.audio_state)
+    dependencies_.audio_state->AddReceiveStream();
+  return entry;
 }
 
 absl::optional<VideoSendStream::Config> MediaPath::VideoSendConfig(

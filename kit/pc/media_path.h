@@ -74,6 +74,9 @@ class MediaPath : public RecoveredPacketReceiver {
   MediaPath(const MediaPath&) = delete;
   MediaPath& operator=(const MediaPath&) = delete;
 
+  // Brings the streams in line with the applied descriptions: running
+  // streams that are no longer wanted as they run go first, then the
+  // missing ones are built; a stream wanted as it runs keeps running.
   void Update(const cricket::SessionDescription& local,
               const cricket::SessionDescription& remote,
               const std::vector<rtc::scoped_refptr<RtpSender>>& senders,
@@ -142,6 +145,62 @@ class MediaPath : public RecoveredPacketReceiver {
     std::unique_ptr<VideoReceiveStream> video;
     std::unique_ptr<AudioReceiveStream> audio;
   };
+
+  // What the applied descriptions ask of a local track: its sender and the
+  // stream config of its kind.
+  struct WantedSend {
+    rtc::scoped_refptr<RtpSender> sender;
+    absl::optional<VideoSendStream::Config> video;
+    absl::optional<AudioSendStream::Config> audio;
+  };
+  // What they ask for a remote primary SSRC: its stream in the remote
+  // description, its receiver and the local media we offered.
+  struct WantedReceive {
+    const cricket::StreamParams* stream;
+    rtc::scoped_refptr<RtpReceiver> receiver;
+    const cricket::MediaContentDescription* local_media;
+  };
+
+  // The send streams the descriptions ask for, by SendKey.
+  std::map<std::string, WantedSend> WantedSendStreams(
+      const cricket::SessionDescription& local,
+      const cricket::SessionDescription& remote,
+      const std::vector<rtc::scoped_refptr<RtpSender>>& senders) const;
+  // The receive streams they ask for, by remote primary SSRC.
+  static std::map<uint32_t, WantedReceive> WantedReceiveStreams(
+      const cricket::SessionDescription& local,
+      const cricket::SessionDescription& remote,
+      const std::vector<rtc::scoped_refptr<RtpReceiver>>& receivers);
+  // Destroys the running streams that are no longer wanted as they run;
+  // what stays running leaves the wanted maps, so that these hold only
+  // what is still to be built.
+  void DropChangedStreams(bool rsfec_changed,
+                          std::map<std::string, WantedSend>* wanted_send,
+                          std::map<uint32_t, WantedReceive>* wanted_receive);
+  void TakeChangedSendStreamsLocked(
+      std::map<std::string, WantedSend>* wanted_send,
+      std::vector<SendEntry>* dropped);
+  void TakeChangedReceiveStreamsLocked(
+      bool rsfec_changed,
+      std::map<uint32_t, WantedReceive>* wanted_receive,
+      std::vector<ReceiveEntry>* dropped);
+  // The streams still wanted, built; those that cannot be built are left
+  // out.
+  std::map<std::string, SendEntry> BuildSendEntries(
+      const std::map<std::string, WantedSend>& wanted_send);
+  std::map<uint32_t, ReceiveEntry> BuildReceiveEntries(
+      const std::map<uint32_t, WantedReceive>& wanted_receive);
+  // Where earlier streams on the config's SSRCs got to.
+  void AddRtpStates(VideoSendStream::Config* config) const;
+  // New streams; |ready|: the transport is up, so they take media at once.
+  // Nothing when the stream cannot be built.
+  absl::optional<SendEntry> BuildVideoSendEntry(const std::string& key,
+                                                const WantedSend& wanted,
+                                                bool ready);
+  absl::optional<SendEntry> BuildAudioSendEntry(const WantedSend& wanted,
+                                                bool ready);
+  absl::optional<ReceiveEntry> BuildReceiveEntry(uint32_t ssrc,
+                                                 const WantedReceive& wanted);
 
   absl::optional<VideoSendStream::Config> VideoSendConfig(
       const cricket::MediaContentDescription& local,
