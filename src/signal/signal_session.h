@@ -239,6 +239,14 @@ class ISignalSession : public ISignalInterface,
   // Keeps a text for the next frame; one over the size or frame limit is
   // dropped.
   void KeepPartialJson(PartialJson held);
+  // A command the session handles and its handler.
+  struct DispatchEntry {
+    const char* command;
+    // Whether the command is handled without a JSON value.
+    bool null_allowed;
+    void (ISignalSession::*handler)(const Json::Value& root);
+  };
+  static const DispatchEntry kDispatchTable[];
   void Dispatch(const std::string& command, const Json::Value& root);
   void HandleAuthRes(const Json::Value& root);
   void HandleDisconnect(const Json::Value& root);
@@ -259,6 +267,38 @@ class ISignalSession : public ISignalInterface,
   void HandleSubProfileRes(const Json::Value& root);
   void HandleSetPrivilegesRes(const Json::Value& root);
   void HandleRelayRes(const Json::Value& root, const char* command);
+  // The commands that only tell a listener or answer the server.
+  void HandlePubPcRestartNotify(const Json::Value& root);
+  void HandleSubPcRestartNotify(const Json::Value& root);
+  void HandlePubPcRestartRes(const Json::Value& root);
+  void HandlePubPcCloseRes(const Json::Value& root);
+  void HandlePlayerIn(const Json::Value& root);
+  void HandlePlayerOut(const Json::Value& root);
+  void HandlePing(const Json::Value& root);
+  void HandlePubPcConnected(const Json::Value& root);
+  void HandlePubPcDisconnected(const Json::Value& root);
+  void HandleUnpubTracksRes(const Json::Value& root);
+  void HandleSubPcRestartRes(const Json::Value& root);
+  void HandleSubPcCloseRes(const Json::Value& root);
+  void HandleSubPcConnected(const Json::Value& root);
+  void HandleSubPcDisconnected(const Json::Value& root);
+  void HandleUnsubTracksRes(const Json::Value& root);
+  void HandleMergeJobRes(const Json::Value& root);
+  void HandleMergeJobConnected(const Json::Value& root);
+  void HandleStopMergeRes(const Json::Value& root);
+  void HandleUpdateMergeTracksRes(const Json::Value& root);
+  void HandleSubProfileChanged(const Json::Value& root);
+  void HandleForwardJobRes(const Json::Value& root);
+  void HandleForwardJobConnected(const Json::Value& root);
+  void HandleStopForwardRes(const Json::Value& root);
+  void HandlePlayerReconnectIn(const Json::Value& root);
+  void HandlePlayerReconnect(const Json::Value& root);
+  void HandlePlayerMute(const Json::Value& root);
+  void HandleStartRelayRes(const Json::Value& root);
+  void HandleStopRelayRes(const Json::Value& root);
+  void HandleUpdateRelayRes(const Json::Value& root);
+  void HandleRelayState(const Json::Value& root);
+  void HandleSendQosMessageRes(const Json::Value& root);
 
   std::vector<std::shared_ptr<SignalNode>> nodes_;  // Guarded by state_lock_.
   std::mutex contexts_lock_;

@@ -225,249 +225,71 @@ void ISignalSession::KeepPartialJson(PartialJson held) {
   partial_json_ = std::move(held);
 }
 
+// Tested in this order; a command that begins another comes after it.
+// Constant, shared by every session.
+const ISignalSession::DispatchEntry ISignalSession::kDispatchTable[] = {
+    {"auth-res", true, &ISignalSession::HandleAuthRes},
+    {"on-pubpc-restart-notify", false,
+     &ISignalSession::HandlePubPcRestartNotify},
+    {"on-subpc-restart-notify", false,
+     &ISignalSession::HandleSubPcRestartNotify},
+    {"pubpc-restart-res", false, &ISignalSession::HandlePubPcRestartRes},
+    {"pubpc-res", false, &ISignalSession::HandlePubPcRes},
+    {"pubpc-close-res", false, &ISignalSession::HandlePubPcCloseRes},
+    {"on-player-in", false, &ISignalSession::HandlePlayerIn},
+    {"on-player-out", false, &ISignalSession::HandlePlayerOut},
+    {"disconnect", true, &ISignalSession::HandleDisconnect},
+    {"control-res", true, &ISignalSession::HandleControlRes},
+    {"ping", true, &ISignalSession::HandlePing},
+    {"on-pubpc-connected", false, &ISignalSession::HandlePubPcConnected},
+    {"on-pubpc-disconnected", false, &ISignalSession::HandlePubPcDisconnected},
+    {"pub-tracks-res", false, &ISignalSession::HandlePubTracksRes},
+    {"unpub-tracks-res", false, &ISignalSession::HandleUnpubTracksRes},
+    {"subpc-restart-res", false, &ISignalSession::HandleSubPcRestartRes},
+    {"subpc-res", false, &ISignalSession::HandleSubPcRes},
+    {"subpc-close-res", false, &ISignalSession::HandleSubPcCloseRes},
+    {"on-subpc-connected", false, &ISignalSession::HandleSubPcConnected},
+    {"on-subpc-disconnected", false, &ISignalSession::HandleSubPcDisconnected},
+    {"sub-tracks-res", false, &ISignalSession::HandleSubTracksRes},
+    {"unsub-tracks-res", false, &ISignalSession::HandleUnsubTracksRes},
+    {"on-add-tracks", false, &ISignalSession::HandleAddTracks},
+    {"on-remove-tracks", false, &ISignalSession::HandleRemoveTracks},
+    {"mute-tracks-res", true, &ISignalSession::HandleMuteTracksRes},
+    {"mute-tracks", false, &ISignalSession::HandleMuteTracks},
+    {"on-messages", false, &ISignalSession::HandleMessages},
+    {"on-qos-messages", false, &ISignalSession::HandleQosMessages},
+    {"create-merge-job-res", false, &ISignalSession::HandleMergeJobRes},
+    {"on-merge-job-connected", false, &ISignalSession::HandleMergeJobConnected},
+    {"stop-merge-res", false, &ISignalSession::HandleStopMergeRes},
+    {"update-merge-tracks-res", false,
+     &ISignalSession::HandleUpdateMergeTracksRes},
+    {"set-sub-profile-res", false, &ISignalSession::HandleSubProfileRes},
+    {"on-sub-profile-changed", false, &ISignalSession::HandleSubProfileChanged},
+    {"create-forward-job-res", false, &ISignalSession::HandleForwardJobRes},
+    {"on-job-connected", false, &ISignalSession::HandleForwardJobConnected},
+    {"stop-forward-res", false, &ISignalSession::HandleStopForwardRes},
+    {"on-player-reconnect-in", false, &ISignalSession::HandlePlayerReconnectIn},
+    {"on-player-reconnect", false, &ISignalSession::HandlePlayerReconnect},
+    {"on-player-mute", false, &ISignalSession::HandlePlayerMute},
+    {"set-privileges-res", false, &ISignalSession::HandleSetPrivilegesRes},
+    {"start-media-relay-res", false, &ISignalSession::HandleStartRelayRes},
+    {"stop-media-relay-res", false, &ISignalSession::HandleStopRelayRes},
+    {"update-media-relay-res", false, &ISignalSession::HandleUpdateRelayRes},
+    {"on-media-relay-state", false, &ISignalSession::HandleRelayState},
+    {"send-qos-message-res", true, &ISignalSession::HandleSendQosMessageRes},
+};
+
 void ISignalSession::Dispatch(const std::string& command,
                               const Json::Value& root) {
-  using Handler = void (*)(ISignalSession*, const Json::Value&);
-  struct Entry {
-    const char* literal;
-    bool null_allowed;
-    Handler handler;
-  };
-  // Tested in this order; a literal that begins another comes after it.
-  static const Entry kTable[] =
-      {
-          {"auth-res", true,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleAuthRes(r);
-           }},
-          {"on-pubpc-restart-notify", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->PublishSide())
-               l->OnPublishPCRestartNotify(JsonText(r, "pcid"));
-           }},
-          {"on-subpc-restart-notify", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->SubscribeSide())
-               l->OnSubscribePCRestartNotify(JsonText(r, "pcid"));
-           }},
-          {"pubpc-restart-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleRestartRes(r, true);
-           }},
-          {"pubpc-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandlePubPcRes(r);
-           }},
-          {"pubpc-close-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->PublishSide())
-               l->OnClosePublishPCResponse(JsonText(r, "rpcid"),
-                                           JsonText(r, "pcid"));
-           }},
-          {"on-player-in", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnUserJoinResponse(JsonText(r, "playerid"),
-                                     JsonText(r, "playerdata"));
-           }},
-          {"on-player-out", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnUserLeaveResponse(JsonText(r, "playerid"));
-           }},
-          {"disconnect", true,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleDisconnect(r);
-           }},
-          {"control-res", true,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleControlRes(r);
-           }},
-          {"ping", true,
-           [](ISignalSession* s, const Json::Value&) {
-             if (s->WinnerConnected())
-               s->SendText("pong={}");
-           }},
-          {"on-pubpc-connected", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->PublishSide())
-               l->OnPublishPCConnectedResponse(JsonText(r, "pcid"));
-           }},
-          {"on-pubpc-disconnected", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->PublishSide())
-               l->OnPublishPCDisConnectedResponse(JsonText(r, "pcid"));
-           }},
-          {"pub-tracks-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandlePubTracksRes(r);
-           }},
-          {"unpub-tracks-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->PublishSide())
-               l->OnUnPublishTracksResponse(JsonText(r, "rpcid"), TrackIds(r));
-           }},
-          {"subpc-restart-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleRestartRes(r, false);
-           }},
-          {"subpc-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleSubPcRes(r);
-           }},
-          {"subpc-close-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->SubscribeSide())
-               l->OnCloseSubscribePCResponse(JsonText(r, "rpcid"),
-                                             JsonText(r, "pcid"));
-           }},
-          {"on-subpc-connected", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->SubscribeSide())
-               l->OnSubscribePCConnectedResponse(JsonText(r, "pcid"));
-           }},
-          {"on-subpc-disconnected", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->SubscribeSide())
-               l->OnSubscribePCDisConnectedResponse(JsonText(r, "pcid"));
-           }},
-          {"sub-tracks-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleSubTracksRes(r);
-           }},
-          {"unsub-tracks-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->SubscribeSide())
-               l->OnUnSubscribeTracksResponse(JsonText(r, "rpcid"),
-                                              TrackIds(r));
-           }},
-          {"on-add-tracks", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleAddTracks(r);
-           }},
-          {"on-remove-tracks", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleRemoveTracks(r);
-           }},
-          {"mute-tracks-res", true,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleMuteTracksRes(r);
-           }},
-          {"mute-tracks", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleMuteTracks(r);
-           }},
-          {"on-messages", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleMessages(r);
-           }},
-          {"on-qos-messages", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleQosMessages(r);
-           }},
-          {"create-merge-job-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleJobRes(r, kMergeJob);
-           }},
-          {"on-merge-job-connected", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleJobConnected(r, kMergeJob);
-           }},
-          {"stop-merge-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnStopMergeResponse(JsonText(r, "id"), JsonText(r, "iid"),
-                                      JsonInt(r, "code"), JsonText(r, "error"));
-           }},
-          {"update-merge-tracks-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             std::string job_id;
-             {
-               std::lock_guard<std::mutex> lock(s->state_lock_);
-               job_id = s->merge_job_id_;
-             }
-             if (auto* l = s->Main())
-               l->OnUpdateMergeTracksResponse(job_id, JsonInt(r, "code"),
-                                              JsonText(r, "error"));
-           }},
-          {"set-sub-profile-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleSubProfileRes(r);
-           }},
-          {"on-sub-profile-changed", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             VideoProfile profile;
-             profile.Deserialize(r);
-             if (auto* l = s->SubscribeSide())
-               l->OnSubscribeProfileChangedNotify(JsonText(r, "trackid"),
-                                                  profile.profile);
-           }},
-          {"create-forward-job-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleJobRes(r, kForwardJob);
-           }},
-          {"on-job-connected", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleJobConnected(r, kForwardJob);
-           }},
-          {"stop-forward-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnStopForwardJobResponse(
-                   JsonText(r, "id"), JsonText(r, "iid"), JsonInt(r, "code"),
-                   JsonText(r, "error"));
-           }},
-          {"on-player-reconnect-in", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnRemoteUserReconnectedResponse(JsonText(r, "playerid"));
-           }},
-          {"on-player-reconnect", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnRemoteUserReconnectingResponse(JsonText(r, "playerid"));
-           }},
-          {"on-player-mute", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnRemoteUserMuteResponse(JsonText(r, "playerid"),
-                                           JsonFlag(r, "mutevideo"),
-                                           JsonFlag(r, "muteaudio"));
-           }},
-          {"set-privileges-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleSetPrivilegesRes(r);
-           }},
-          {"start-media-relay-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleRelayRes(r, "start-media-relay");
-           }},
-          {"stop-media-relay-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleRelayRes(r, "stop-media-relay");
-           }},
-          {"update-media-relay-res", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             s->HandleRelayRes(r, "update-media-relay");
-           }},
-          {"on-media-relay-state", false,
-           [](ISignalSession* s, const Json::Value& r) {
-             if (auto* l = s->Main())
-               l->OnMediaRelayStateChangedResponse(
-                   JsonText(r, "roomid"), RelayState(JsonInt(r, "state")));
-           }},
-          {"send-qos-message-res", true,
-           [](ISignalSession*, const Json::Value&) {}},
-      };
-  for (const Entry& entry : kTable) {
-    if (!StartsWithIgnoringCase(command, entry.literal))
+  for (const DispatchEntry& entry : kDispatchTable) {
+    if (!StartsWithIgnoringCase(command, entry.command))
       continue;
     if (!entry.null_allowed && root.isNull()) {
       RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData " << command
                           << " json value is null";
       return;
     }
-    entry.handler(this, root);
+    (this->*entry.handler)(root);
     return;
   }
   RTC_LOG(LS_WARNING) << "zelvo::ISignalSession::OnRecvData recv unknown "
@@ -910,6 +732,172 @@ void ISignalSession::HandleRelayRes(const Json::Value& root,
   }
   if (SignalListener* listener = Main())
     listener->OnMediaRelayResponse(command, std::move(states), code, error);
+}
+
+void ISignalSession::HandlePubPcRestartNotify(const Json::Value& root) {
+  if (SignalListener* listener = PublishSide())
+    listener->OnPublishPCRestartNotify(JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandleSubPcRestartNotify(const Json::Value& root) {
+  if (SignalListener* listener = SubscribeSide())
+    listener->OnSubscribePCRestartNotify(JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandlePubPcRestartRes(const Json::Value& root) {
+  HandleRestartRes(root, true);
+}
+
+void ISignalSession::HandlePubPcCloseRes(const Json::Value& root) {
+  if (SignalListener* listener = PublishSide())
+    listener->OnClosePublishPCResponse(JsonText(root, "rpcid"),
+                                       JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandlePlayerIn(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnUserJoinResponse(JsonText(root, "playerid"),
+                                 JsonText(root, "playerdata"));
+}
+
+void ISignalSession::HandlePlayerOut(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnUserLeaveResponse(JsonText(root, "playerid"));
+}
+
+void ISignalSession::HandlePing(const Json::Value&) {
+  if (WinnerConnected())
+    SendText("pong={}");
+}
+
+void ISignalSession::HandlePubPcConnected(const Json::Value& root) {
+  if (SignalListener* listener = PublishSide())
+    listener->OnPublishPCConnectedResponse(JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandlePubPcDisconnected(const Json::Value& root) {
+  if (SignalListener* listener = PublishSide())
+    listener->OnPublishPCDisConnectedResponse(JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandleUnpubTracksRes(const Json::Value& root) {
+  if (SignalListener* listener = PublishSide())
+    listener->OnUnPublishTracksResponse(JsonText(root, "rpcid"),
+                                        TrackIds(root));
+}
+
+void ISignalSession::HandleSubPcRestartRes(const Json::Value& root) {
+  HandleRestartRes(root, false);
+}
+
+void ISignalSession::HandleSubPcCloseRes(const Json::Value& root) {
+  if (SignalListener* listener = SubscribeSide())
+    listener->OnCloseSubscribePCResponse(JsonText(root, "rpcid"),
+                                         JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandleSubPcConnected(const Json::Value& root) {
+  if (SignalListener* listener = SubscribeSide())
+    listener->OnSubscribePCConnectedResponse(JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandleSubPcDisconnected(const Json::Value& root) {
+  if (SignalListener* listener = SubscribeSide())
+    listener->OnSubscribePCDisConnectedResponse(JsonText(root, "pcid"));
+}
+
+void ISignalSession::HandleUnsubTracksRes(const Json::Value& root) {
+  if (SignalListener* listener = SubscribeSide())
+    listener->OnUnSubscribeTracksResponse(JsonText(root, "rpcid"),
+                                          TrackIds(root));
+}
+
+void ISignalSession::HandleMergeJobRes(const Json::Value& root) {
+  HandleJobRes(root, kMergeJob);
+}
+
+void ISignalSession::HandleMergeJobConnected(const Json::Value& root) {
+  HandleJobConnected(root, kMergeJob);
+}
+
+void ISignalSession::HandleStopMergeRes(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnStopMergeResponse(JsonText(root, "id"), JsonText(root, "iid"),
+                                  JsonInt(root, "code"),
+                                  JsonText(root, "error"));
+}
+
+void ISignalSession::HandleUpdateMergeTracksRes(const Json::Value& root) {
+  std::string job_id;
+  {
+    std::lock_guard<std::mutex> lock(state_lock_);
+    job_id = merge_job_id_;
+  }
+  if (SignalListener* listener = Main())
+    listener->OnUpdateMergeTracksResponse(job_id, JsonInt(root, "code"),
+                                          JsonText(root, "error"));
+}
+
+void ISignalSession::HandleSubProfileChanged(const Json::Value& root) {
+  VideoProfile profile;
+  profile.Deserialize(root);
+  if (SignalListener* listener = SubscribeSide())
+    listener->OnSubscribeProfileChangedNotify(JsonText(root, "trackid"),
+                                              profile.profile);
+}
+
+void ISignalSession::HandleForwardJobRes(const Json::Value& root) {
+  HandleJobRes(root, kForwardJob);
+}
+
+void ISignalSession::HandleForwardJobConnected(const Json::Value& root) {
+  HandleJobConnected(root, kForwardJob);
+}
+
+void ISignalSession::HandleStopForwardRes(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnStopForwardJobResponse(
+        JsonText(root, "id"), JsonText(root, "iid"), JsonInt(root, "code"),
+        JsonText(root, "error"));
+}
+
+void ISignalSession::HandlePlayerReconnectIn(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnRemoteUserReconnectedResponse(JsonText(root, "playerid"));
+}
+
+void ISignalSession::HandlePlayerReconnect(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnRemoteUserReconnectingResponse(JsonText(root, "playerid"));
+}
+
+void ISignalSession::HandlePlayerMute(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnRemoteUserMuteResponse(JsonText(root, "playerid"),
+                                       JsonFlag(root, "mutevideo"),
+                                       JsonFlag(root, "muteaudio"));
+}
+
+void ISignalSession::HandleStartRelayRes(const Json::Value& root) {
+  HandleRelayRes(root, "start-media-relay");
+}
+
+void ISignalSession::HandleStopRelayRes(const Json::Value& root) {
+  HandleRelayRes(root, "stop-media-relay");
+}
+
+void ISignalSession::HandleUpdateRelayRes(const Json::Value& root) {
+  HandleRelayRes(root, "update-media-relay");
+}
+
+void ISignalSession::HandleRelayState(const Json::Value& root) {
+  if (SignalListener* listener = Main())
+    listener->OnMediaRelayStateChangedResponse(
+        JsonText(root, "roomid"), RelayState(JsonInt(root, "state")));
+}
+
+void ISignalSession::HandleSendQosMessageRes(const Json::Value&) {
+  // The acknowledgement carries nothing to act on.
 }
 
 }  // namespace zelvo
