@@ -22,7 +22,13 @@ class ZVRTC_API ZVRTC {
 
   static ZVRTCClient* CreateClient(ZVRTCClientConfig& config,
                                    ZVClientEventListener* listener);
+  // A client's listener becomes the engine's client listener, in place of
+  // the one before.
   static ZVRTCClient* CreateClient(ZVClientEventListener* listener);
+  // Once DestroyClient, or a CreateClient or SetClientEventListener that
+  // replaced a listener, returns, no callback runs into the client's or the
+  // replaced listener (but the one the call is made from), and the
+  // application may free it.
   static void DestroyClient(ZVRTCClient* client);
 
   // Each returns null while a track of its kind exists (one camera, one

@@ -151,12 +151,10 @@ void RoomManager::SetClientConfig(ZVRTCClientConfig config) {
 }
 
 void RoomManager::SetClientEventListener(ZVClientEventListener* listener) {
-  client_event_listener_ = listener;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (publish_manager_)
-    publish_manager_->SetClientEventListener(listener);
-  if (subscribe_manager_)
-    subscribe_manager_->SetClientEventListener(listener);
+  ZVClientEventListener* const old = client_event_listener_.exchange(listener);
+  ShareClientEventListener(listener);
+  if (old && old != listener)
+    WaitOutClientCallback();
 }
 
 void RoomManager::DetachClientEventListener(ZVClientEventListener* listener) {
@@ -165,9 +163,21 @@ void RoomManager::DetachClientEventListener(ZVClientEventListener* listener) {
       !client_event_listener_.compare_exchange_strong(expected, nullptr)) {
     return;
   }
-  SetClientEventListener(nullptr);
-  // Callbacks run on the engine queue: one that passed its check of the
-  // listener before it was cleared returns before an empty job posted now.
+  ShareClientEventListener(nullptr);
+  WaitOutClientCallback();
+}
+
+void RoomManager::ShareClientEventListener(ZVClientEventListener* listener) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (publish_manager_)
+    publish_manager_->SetClientEventListener(listener);
+  if (subscribe_manager_)
+    subscribe_manager_->SetClientEventListener(listener);
+}
+
+void RoomManager::WaitOutClientCallback() {
+  // Callbacks run on the engine queue and read the listener when they run:
+  // one that read the old listener returns before an empty job posted now.
   std::shared_ptr<rtc::TaskQueue> engine;
   {
     std::lock_guard<std::mutex> lock(engine_mutex_);

@@ -63,9 +63,11 @@ class RoomManager : public ISignalInterface::SignalListener,
   void CreatePeerConnectionObjects(
       rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory);
   void SetClientConfig(ZVRTCClientConfig config);
+  // Once this returns, no callback runs into a listener it replaced, except
+  // the one this is called from.
   void SetClientEventListener(ZVClientEventListener* listener);
-  // Lets go of `listener` when it is the client listener: once this returns,
-  // no callback runs into it, except the one this is called from.
+  // Lets go of `listener` when it is the client listener, as a replacement
+  // by none does.
   void DetachClientEventListener(ZVClientEventListener* listener);
   void SetLiveStreamingListener(ZVLiveStreamingListener* listener);
   void SetAutoSubscribe(bool auto_subscribe);
@@ -311,6 +313,12 @@ class RoomManager : public ISignalInterface::SignalListener,
   void PostRelayError(ZVMediaRelayListener* listener,
                       int code,
                       const std::string& message);
+  // Hands the client event listener to the signal managers.
+  void ShareClientEventListener(ZVClientEventListener* listener);
+  // Returns once a callback running on the engine queue, which may have
+  // taken the listener before it was replaced, has returned; at once on
+  // the engine queue itself.
+  void WaitOutClientCallback();
   // Posts `call` with the client event listener that is set when it runs.
   void PostToClient(std::function<void(ZVClientEventListener*)> call);
   // Posts OnPublishError to `callback` when one is given.

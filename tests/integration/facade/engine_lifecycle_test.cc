@@ -157,6 +157,52 @@ TEST_F(EngineLifecycleTest, DestroyClientWaitsForItsListenersRunningCallback) {
   EXPECT_EQ(1, listener.calls());
 }
 
+// Replacing or clearing the client listener waits the same way for a
+// callback running into the old one; later callbacks go to the new one.
+TEST_F(EngineLifecycleTest, ReplacedListenerIsFreeOnceTheReplacingCallReturns) {
+  struct Case {
+    const char* name;
+    // Replaces the client's listener; returns a client it made, if any.
+    ZVRTCClient* (*replace)(ZVClientEventListener* other);
+  } cases[] = {
+      {"cleared",
+       [](ZVClientEventListener*) -> ZVRTCClient* {
+         ZVRTC::SetClientEventListener(nullptr);
+         return nullptr;
+       }},
+      {"replaced",
+       [](ZVClientEventListener* other) -> ZVRTCClient* {
+         ZVRTC::SetClientEventListener(other);
+         return nullptr;
+       }},
+      {"replaced by a second client",
+       [](ZVClientEventListener* other) { return ZVRTC::CreateClient(other); }},
+  };
+  ZVRTCSetting setting;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZVRTC::Init(setting, nullptr);
+    HeldListener held;
+    RecordingListener other;
+    ZVRTCClient* client = ZVRTC::CreateClient(&held);
+    client->Join("not a token", "");
+    ASSERT_TRUE(test::WaitUntil([&] { return held.entered(); }));
+    std::atomic<bool> replaced{false};
+    ZVRTCClient* second = nullptr;
+    std::thread replacer([&] {
+      second = c.replace(&other);
+      replaced = true;
+    });
+    EXPECT_FALSE(test::WaitUntil([&] { return replaced.load(); }, 300));
+    held.Release();
+    replacer.join();
+    EXPECT_EQ(1, held.calls());
+    ZVRTC::DestroyClient(second);
+    ZVRTC::DestroyClient(client);
+    ZVRTC::DeInint();
+  }
+}
+
 TEST_F(EngineLifecycleTest, DeviceTablesExistWhileTheEngineRuns) {
   ZVRTC::DeInint();
   EXPECT_EQ(kZVErrorNotConnected, ZVRTC::GetAudioPlaybackDeviceCount());
