@@ -17,9 +17,16 @@ void ZVLocalTrackInternal::SetMuted(bool muted) {
     info->video_track->set_enabled(!muted);
   else if (info->kind == "audio" && info->audio_track)
     info->audio_track->set_enabled(!muted);
-  info->muted = muted;
+  // With the server id under the lock the publish answer takes to read
+  // the mute: a mute racing the answer is sent by one of them, or both.
+  std::string track_id;
+  {
+    std::lock_guard<std::mutex> lock(shared_fields_mutex());
+    info->muted = muted;
+    track_id = info->track_id;
+  }
   if (RoomManager* room = room_manager())
-    room->SendMuteSignal(info->track_id, muted);
+    room->SendMuteSignal(track_id, muted);
   Json::Value params = LocalTrackParams(this);
   params["muted"] = muted;
   ReportTrackApi("zelvo::ZVLocalTrackInternal::SetMuted", params);

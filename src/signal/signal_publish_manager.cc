@@ -299,6 +299,7 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
     const char* failed_text,
     bool* first_confirmation) {
   std::list<ZVTrackInfo*> collected;
+  std::list<RecordPtr> muted;
   for (const ZVTrackInfo* server : tracks) {
     if (!server)
       continue;
@@ -315,8 +316,11 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
     ZVTrackInfo* info = local->GetTrackInfo();
     {
       std::lock_guard<std::mutex> lock(local->shared_fields_mutex());
+      const bool new_id = info->track_id != server->track_id;
       info->track_id = server->track_id;
       info->connected = server->connected;
+      if (new_id && server->connected && info->muted)
+        muted.push_back(local);
     }
     if (!info->result_reported) {
       info->result_reported = true;
@@ -326,7 +330,30 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
                      << (server->connected ? " publish success!" : failed_text);
     collected.push_back(info);
   }
+  for (const RecordPtr& record : muted)
+    SendMutedOnPublish(record);
   return collected;
+}
+
+void SignalPublishManager::SendMutedOnPublish(const RecordPtr& record) {
+  // The publish request names no mute state: a track muted before the
+  // server knew it is muted by name now that it has one.
+  if (!session_)
+    return;
+  std::string track_id;
+  {
+    std::lock_guard<std::mutex> lock(record->shared_fields_mutex());
+    track_id = record->GetTrackInfo()->track_id;
+  }
+  RTC_LOG(LS_INFO) << kClass << "track id:" << track_id
+                   << " was muted before it was published";
+  const int64_t start = rtc::TimeMillis();
+  session_->MuteTracks(
+      {track_id}, true,
+      [record, start](ISignalInterface::SignalEvent, const std::string&) {
+        QosManager::GetInstance().ReportMuteTracks(start, 0,
+                                                   *record->GetTrackInfo());
+      });
 }
 
 void SignalPublishManager::SetServerAnswer(const char* name) {

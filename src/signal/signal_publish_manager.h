@@ -94,6 +94,8 @@ class SignalPublishManager : public SignalManager {
       const char* name,
       const char* failed_text,
       bool* first_confirmation);
+  // Sends the mute of a track that was muted while it had no server id.
+  void SendMutedOnPublish(const RecordPtr& record);
   void ConnectWait();
   void StatisticsTick();
   void QualityTick();

@@ -121,8 +121,8 @@ ZVTrackInternal* MediaRoomClient::Camera(const std::string& local_id,
   return track;
 }
 
-ZVTrackInternal* MediaRoomClient::Microphone(const std::string& local_id) {
-  auto* track = new ZVTrackInternal(room.get());
+ZVLocalTrackInternal* MediaRoomClient::Microphone(const std::string& local_id) {
+  auto* track = new ZVLocalTrackInternal(room.get());
   ZVTrackInfo* info = track->GetTrackInfo();
   info->local_id = local_id;
   info->kind = "audio";

@@ -13,6 +13,7 @@
 #include "api/peer_connection_interface.h"
 #include "rtc_base/event.h"
 #include "src/room/room_manager.h"
+#include "src/room/zv_local_track_internal.h"
 #include "src/rtc/video_track_source.h"
 #include "tests/fixtures/local_room_server.h"
 #include "tests/unit/room/recording_client_listener.h"
@@ -112,7 +113,7 @@ struct MediaRoomClient {
   // A camera-like track fed by the test; the store owns it once published.
   ZVTrackInternal* Camera(const std::string& local_id, bool multi_stream);
   // A microphone-like track: the audio device plays the tone.
-  ZVTrackInternal* Microphone(const std::string& local_id);
+  ZVLocalTrackInternal* Microphone(const std::string& local_id);
   // The first remote record of `kind` (and of `track_id` when given) once
   // the room announced it.
   std::shared_ptr<ZVTrackInternal> WaitRemote(

@@ -219,6 +219,33 @@ TEST(PublishSubscribeTest, TracksTravelThroughTheRoom) {
   EXPECT_TRUE(bob.listener.WaitForLine("unpublished alice " + camera_id));
 }
 
+// A track muted before it is published is muted for the others once it
+// is: for a member in the room when it comes and for one who joins later.
+TEST(PublishSubscribeTest, MutedBeforePublishingStaysMuted) {
+  PublishResults result;
+  MediaClient dave("dave");
+  MediaClient erin("erin");
+  MediaClient frank("frank");
+  dave.Join("muted-room");
+  erin.room->SetAutoSubscribe(false);
+  erin.Join("muted-room");
+  ZVLocalTrackInternal* microphone = dave.Microphone("mic");
+  microphone->SetMuted(true);
+  dave.room->Publish({microphone}, &result);
+  ASSERT_EQ(std::vector<std::string>{"published"}, result.Wait(1));
+
+  frank.room->SetAutoSubscribe(false);
+  frank.Join("muted-room");
+  for (MediaClient* member : {&erin, &frank}) {
+    std::shared_ptr<ZVTrackInternal> remote = member->WaitRemote("audio");
+    ASSERT_TRUE(remote) << member->user;
+    EXPECT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::mutex> lock(remote->shared_fields_mutex());
+      return remote->GetTrackInfo()->muted;
+    })) << member->user;
+  }
+}
+
 // The server withholds the connected report: the publish answers 21008.
 TEST(PublishSubscribeTest, MissingConnectedReportTimesOut) {
   PublishResults result;
