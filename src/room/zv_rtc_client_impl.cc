@@ -7,7 +7,9 @@
 #include <memory>
 #include <utility>
 
+#include "rtc_base/event.h"
 #include "rtc_base/logging.h"
+#include "rtc_base/task_queue.h"
 #include "rtc_base/time_utils.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/common/zv_track_internal.h"
@@ -16,6 +18,7 @@
 #include "src/room/zv_rtc_engine.h"
 #include "src/rtc/stats_helper.h"
 #include "src/sdk/platform_internal.h"
+#include "zvrtc/zv_error_codes.h"
 
 namespace zelvo {
 namespace {
@@ -52,6 +55,17 @@ std::string MakeSessionId() {
   return std::to_string(rtc::TimeMillis()) + std::to_string(rand() % 32768);
 }
 
+// The answers of clients whose engine has gone. Their listeners expect
+// the engine thread's name; made at the first such answer and kept for the
+// process's life.
+rtc::TaskQueue& QueueWithoutEngine() {
+  static rtc::TaskQueue* const queue = new rtc::TaskQueue("ZVSignalEngine");
+  return *queue;
+}
+
+constexpr char kNoEngine[] =
+    " is not available: the engine of this client was shut down";
+
 }  // namespace
 
 ZVRTCClientImpl::ZVRTCClientImpl(const ZVRTCClientConfig& config,
@@ -67,6 +81,43 @@ ZVRTCClientImpl::~ZVRTCClientImpl() {
   // application frees its listener once DestroyClient returns.
   if (room_manager_)
     room_manager_->DetachClientEventListener(listener_);
+  *alive_ = false;
+  // An answer that found this client alive returns before an empty job
+  // posted now.
+  if (!answered_without_engine_ || QueueWithoutEngine().IsCurrent())
+    return;
+  rtc::Event passed;
+  QueueWithoutEngine().PostTask([&passed] { passed.Set(); });
+  passed.Wait(rtc::Event::kForever);
+}
+
+void ZVRTCClientImpl::AnswerWithoutEngine(std::function<void()> answer) {
+  answered_without_engine_ = true;
+  QueueWithoutEngine().PostTask([alive = alive_, answer = std::move(answer)] {
+    if (*alive)
+      answer();
+  });
+}
+
+void ZVRTCClientImpl::RefuseRole(ZVClientRoleListener* listener) {
+  RTC_LOG(LS_WARNING) << kClass << "SetClientRole" << kNoEngine;
+  if (!listener)
+    return;
+  AnswerWithoutEngine([listener] {
+    listener->OnClientRoleError(kZVErrorNotConnected,
+                                std::string("SetClientRole") + kNoEngine);
+  });
+}
+
+void ZVRTCClientImpl::RefuseRelay(const char* operation,
+                                  ZVMediaRelayListener* listener) {
+  RTC_LOG(LS_WARNING) << kClass << operation << kNoEngine;
+  if (!listener)
+    return;
+  const std::string message = operation + std::string(kNoEngine);
+  AnswerWithoutEngine([listener, message] {
+    listener->OnMediaRelayError(kZVErrorNotConnected, message);
+  });
 }
 
 void ZVRTCClientImpl::SetClientRole(ZVClientRole role,
@@ -74,6 +125,8 @@ void ZVRTCClientImpl::SetClientRole(ZVClientRole role,
   RTC_LOG(LS_INFO) << kClass << "SetClientRole role:" << static_cast<int>(role);
   if (room_manager_)
     room_manager_->SetClientRole(role, listener);
+  else
+    RefuseRole(listener);
   Json::Value params(Json::objectValue);
   params["client_role"] = static_cast<int>(role);
   Qos().ReportAPIFiredWithParams(ApiName("SetClientRole"), params);
@@ -118,8 +171,17 @@ void ZVRTCClientImpl::Publish(const std::list<ZVLocalTrack*>& tracks,
   RTC_LOG(LS_INFO) << kClass << "Publish tracks:" << tracks.size();
   const std::list<ZVTrackInternal*> internals =
       ZVRTCEngine::Get().LocalInternals(tracks);
-  if (room_manager_)
+  if (room_manager_) {
     room_manager_->Publish(internals, callback);
+  } else {
+    RTC_LOG(LS_WARNING) << kClass << "Publish" << kNoEngine;
+    if (callback) {
+      AnswerWithoutEngine([callback] {
+        callback->OnPublishError(kZVErrorNotConnected,
+                                 std::string("Publish") + kNoEngine);
+      });
+    }
+  }
   Qos().ReportAPIFiredWithLocalTracks(ApiName("Publish"), RecordsOf(internals));
 }
 
@@ -416,6 +478,8 @@ void ZVRTCClientImpl::StartMediaRelay(const ZVMediaRelayConfiguration& config,
                                       ZVMediaRelayListener* listener) {
   if (room_manager_)
     room_manager_->StartMediaRelay(config, listener);
+  else
+    RefuseRelay("StartMediaRelay", listener);
   Qos().ReportAPIFiredWithMediaRelayConfig(ApiName("StartMediaRelay"), config);
 }
 
@@ -423,12 +487,16 @@ void ZVRTCClientImpl::UpdateMediaRelay(const ZVMediaRelayConfiguration& config,
                                        ZVMediaRelayListener* listener) {
   if (room_manager_)
     room_manager_->UpdateMediaRelay(config, listener);
+  else
+    RefuseRelay("UpdateMediaRelay", listener);
   Qos().ReportAPIFiredWithMediaRelayConfig(ApiName("UpdateMediaRelay"), config);
 }
 
 void ZVRTCClientImpl::StopMediaRelay(ZVMediaRelayListener* listener) {
   if (room_manager_)
     room_manager_->StopMediaRelay(listener);
+  else
+    RefuseRelay("StopMediaRelay", listener);
   Qos().ReportAPIFired(ApiName("StopMediaRelay"));
 }
 

@@ -1,9 +1,12 @@
 #ifndef SRC_ROOM_ZV_RTC_CLIENT_IMPL_H_
 #define SRC_ROOM_ZV_RTC_CLIENT_IMPL_H_
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "zvrtc/zv_rtc_client.h"
@@ -18,7 +21,8 @@ class ZVTrackInternal;
 // manager works on, records each call's telemetry, and keeps the containers
 // its getters return. Lives on the application's thread and holds no lock.
 // Without a room manager (none given, or the engine restarted since) the
-// operations only record telemetry and the getters return empty results.
+// operations only record telemetry, those with a listener answer it with
+// kZVErrorNotConnected, and the getters return empty results.
 class ZVRTCClientImpl : public ZVRTCClient {
  public:
   // `listener` is the client listener that CreateClient gave the room
@@ -102,6 +106,11 @@ class ZVRTCClientImpl : public ZVRTCClient {
   std::list<ZVTrackInternal*> SubscribedRemoteInternals(
       const std::string& kind);
   ZVRemoteUser MakeRemoteUser(const std::string& user_id);
+  // Runs `answer` on the queue of clients without an engine, unless this
+  // client is gone by then.
+  void AnswerWithoutEngine(std::function<void()> answer);
+  void RefuseRole(ZVClientRoleListener* listener);
+  void RefuseRelay(const char* operation, ZVMediaRelayListener* listener);
 
   RoomManager* room_manager_;
   ZVClientEventListener* const listener_;
@@ -118,6 +127,10 @@ class ZVRTCClientImpl : public ZVRTCClient {
   CallCounter local_video_calls_;
   CallCounter remote_audio_calls_;
   CallCounter remote_video_calls_;
+  // Cleared when this client goes: answers still queued run nothing.
+  const std::shared_ptr<std::atomic<bool>> alive_ =
+      std::make_shared<std::atomic<bool>>(true);
+  bool answered_without_engine_ = false;
 };
 
 }  // namespace zelvo

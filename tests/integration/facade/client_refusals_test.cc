@@ -190,6 +190,48 @@ TEST_F(ClientRefusalsTest, TheAudienceMayNotPublishOrRelay) {
   ZVRTC::DestroyClient(client);
 }
 
+// A client kept past the end of its engine (started again, or shut down)
+// answers every call that has a listener with 21002, on the engine thread's
+// name.
+TEST_F(ClientRefusalsTest, ClientOfAnEngineThatWentAnswersNotConnected) {
+  struct Case {
+    const char* name;
+    void (*end_engine)();
+  } cases[] = {
+      {"started again",
+       [] {
+         ZVRTCSetting setting;
+         ZVRTC::Init(setting, nullptr);
+       }},
+      {"shut down", [] { ZVRTC::DeInint(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZVRTCSetting setting;
+    ZVRTC::Init(setting, nullptr);
+    RecordingListener listener;
+    ZVRTCClient* client = ZVRTC::CreateClient(&listener);
+    c.end_engine();
+    PublishResult publish;
+    RoleResult role;
+    RelayResult relay;
+    client->Publish({&foreign_local_}, &publish);
+    client->Publish({}, nullptr);
+    client->SetClientRole(ZVClientRole::kAudience, &role);
+    client->StartMediaRelay(ZVMediaRelayConfiguration(), &relay);
+    client->UpdateMediaRelay(ZVMediaRelayConfiguration(), &relay);
+    client->StopMediaRelay(&relay);
+    EXPECT_EQ(std::vector<std::string>{"error 21002"}, publish.Wait(1));
+    EXPECT_EQ(std::vector<std::string>{"error 21002"}, role.Wait(1));
+    EXPECT_EQ(
+        (std::vector<std::string>{"error 21002", "error 21002", "error 21002"}),
+        relay.Wait(3));
+    EXPECT_TRUE(publish.all_on_engine && role.all_on_engine &&
+                relay.all_on_engine);
+    ZVRTC::DestroyClient(client);
+  }
+}
+
 TEST_F(ClientRefusalsTest, FacadeCallsWithBadArguments) {
   ZVRTC::DestroyLocalTrack(nullptr);
   ZVRTC::DestroyLocalTrack(&foreign_local_);  // not ours: nothing happens

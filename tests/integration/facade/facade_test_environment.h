@@ -1,6 +1,7 @@
 #ifndef TESTS_INTEGRATION_FACADE_FACADE_TEST_ENVIRONMENT_H_
 #define TESTS_INTEGRATION_FACADE_FACADE_TEST_ENVIRONMENT_H_
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "gtest/gtest.h"
 #include "tests/fixtures/pulse_daemon.h"
 #include "tests/integration/facade/local_room_process.h"
+#include "tests/unit/room/recording_client_listener.h"
 #include "zvrtc/zvrtc.h"
 
 namespace zelvo {
@@ -96,6 +98,8 @@ class ResultLines {
  public:
   void Add(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (ThreadName() != "ZVSignalEngine")
+      all_on_engine = false;
     lines_.push_back(line);
     cond_.notify_all();
   }
@@ -106,6 +110,8 @@ class ResultLines {
                    [&] { return lines_.size() >= count; });
     return lines_;
   }
+  // Whether every line came from a callback on the engine thread.
+  std::atomic<bool> all_on_engine{true};
 
  private:
   std::mutex mutex_;
