@@ -26,12 +26,7 @@ namespace {
 constexpr int kRounds = 30;
 
 test::LocalRoomServer& Server() {
-  static test::LocalRoomServer* server = [] {
-    auto* made = new test::LocalRoomServer();
-    made->PointLibraryAtIt();
-    return made;
-  }();
-  return *server;
+  return test::ProcessLocalRoomServer();
 }
 
 class StateWaiter : public ZVClientEventListener {

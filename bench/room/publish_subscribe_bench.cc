@@ -36,12 +36,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
 test::LocalRoomServer& Server() {
-  static test::LocalRoomServer* server = [] {
-    auto* made = new test::LocalRoomServer();
-    made->PointLibraryAtIt();
-    return made;
-  }();
-  return *server;
+  return test::ProcessLocalRoomServer();
 }
 
 rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> MediaFactory() {
