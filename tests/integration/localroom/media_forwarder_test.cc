@@ -632,6 +632,51 @@ TEST(MediaForwarderTest, TestControlsShapeALeg) {
   EXPECT_FALSE(server.forwarder()->SetLoss("no-such-pc", LossPlan{}));
 }
 
+// The REMB a publisher hears. With the send times of its packets it is the
+// delay-based estimate of what arrives behind any cap of its uplink: from
+// what came in its first second, and under the cap where there is one.
+// Without them, what arrives and room to grow, never under 2 Mbit/s while
+// nothing is lost.
+TEST(MediaForwarderTest, TheRembFollowsTheDelayOfThePublishersPackets) {
+  struct Case {
+    const char* token;
+    bool send_times;
+    int64_t cap_bps;
+    int64_t min_remb_bps;
+    int64_t max_remb_bps;
+  };
+  const Case cases[] = {{"remb:lea", true, 300000, 1, 300000},
+                        {"remb:ned", true, 0, 1, 1999999},
+                        {"remb:max", false, 0, 2000000, 30000000}};
+  SignalServer& server = ServerEnvironment::server();
+  for (const Case& c : cases) {
+    Publisher publisher(c.token);
+    if (!c.send_times) {
+      // The answer then names no header extension: the kit sends none.
+      Json::Value caps;
+      ASSERT_TRUE(Parse(publisher.signal.rtpcaps, &caps));
+      caps["headerExtensions"] = Json::Value(Json::arrayValue);
+      publisher.signal.rtpcaps = Compact(caps);
+    }
+    ASSERT_TRUE(publisher.Publish()) << c.token;
+    const std::string user = std::string(c.token).substr(5);
+    const std::string pc = server.PublishPcOf(user);
+    if (c.cap_bps)
+      ASSERT_TRUE(server.forwarder()->SetRateCap(pc, c.cap_bps, 200));
+    FramePump pump(&publisher.peer, 640, 360);
+    MediaForwarder::LegCounters counters;
+    bool in_range = false;
+    for (int i = 0; i < 2 * kWaitMs / 100 && !in_range; ++i) {
+      ASSERT_TRUE(server.forwarder()->GetCounters(pc, &counters));
+      in_range = counters.remb_bps >= c.min_remb_bps &&
+                 counters.remb_bps <= c.max_remb_bps;
+      if (!in_range)
+        rtc::Event().Wait(100);
+    }
+    EXPECT_TRUE(in_range) << c.token << ": " << counters.remb_bps;
+  }
+}
+
 TEST(MediaForwarderTest, AVanishedPublisherIsCleanedUp) {
   auto frank = std::make_unique<Publisher>("gone:frank");
   ASSERT_TRUE(frank->Publish());

@@ -697,6 +697,7 @@ bool MediaForwarder::GetCounters(const std::string& leg_id,
   counters->rtcp_sent = transport.rtcp_packets_sent;
   counters->nacks_sent = leg->nacks_sent.load();
   counters->key_frame_requests_sent = leg->key_frame_requests_sent.load();
+  counters->remb_bps = leg->last_remb_bps.load();
   return true;
 }
 

@@ -91,6 +91,8 @@ class MediaForwarder {
     // RTCP the forwarder sent towards the publisher, by kind.
     uint64_t nacks_sent = 0;
     uint64_t key_frame_requests_sent = 0;
+    // The last REMB the forwarder sent a publisher; 0 before the first.
+    int64_t remb_bps = 0;
   };
 
   // Subscription profiles: "low", "medium", "high".
