@@ -191,7 +191,20 @@ void RoomManager::WaitOutClientCallback() {
 }
 
 void RoomManager::SetLiveStreamingListener(ZVLiveStreamingListener* listener) {
-  live_streaming_listener_ = listener;
+  ZVLiveStreamingListener* const old =
+      live_streaming_listener_.exchange(listener);
+  // Its callbacks run on the engine queue, as the client listener's do.
+  if (old && old != listener)
+    WaitOutClientCallback();
+}
+
+void RoomManager::DetachLiveStreamingListener(
+    ZVLiveStreamingListener* listener) {
+  ZVLiveStreamingListener* expected = listener;
+  if (listener &&
+      live_streaming_listener_.compare_exchange_strong(expected, nullptr)) {
+    WaitOutClientCallback();
+  }
 }
 
 void RoomManager::SetAutoSubscribe(bool auto_subscribe) {

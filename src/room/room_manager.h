@@ -69,10 +69,15 @@ class RoomManager : public ISignalInterface::SignalListener,
   // Lets go of `listener` when it is the client listener, as a replacement
   // by none does.
   void DetachClientEventListener(ZVClientEventListener* listener);
+  // These two, like SetClientEventListener, return once no callback runs
+  // into a listener they replaced; the Detach calls let go of `listener`
+  // when it is the one set.
   void SetLiveStreamingListener(ZVLiveStreamingListener* listener);
+  void DetachLiveStreamingListener(ZVLiveStreamingListener* listener);
   void SetAutoSubscribe(bool auto_subscribe);
   void SetSubscribeProfile(ZVTrackInfo* track, int profile);
   void SetNetworkQualityListener(ZVNetworkQualityListener* listener);
+  void DetachNetworkQualityListener(ZVNetworkQualityListener* listener);
   // Makes the publish (true) or subscribe (false) manager on first use.
   void EnsureSignalManagers(bool publish);
   ZVConnectionState GetConnectionState() const { return connection_state_; }
@@ -313,6 +318,8 @@ class RoomManager : public ISignalInterface::SignalListener,
   void PostRelayError(ZVMediaRelayListener* listener,
                       int code,
                       const std::string& message);
+  // Hands the network quality listener to the publish manager.
+  void ShareNetworkQualityListener(ZVNetworkQualityListener* listener);
   // Hands the client event listener to the signal managers.
   void ShareClientEventListener(ZVClientEventListener* listener);
   // Returns once a callback running on the engine queue, which may have

@@ -77,9 +77,28 @@ void RoomManager::SetNetworkQualityListener(
     ZVNetworkQualityListener* listener) {
   network_quality_listener_ = listener;
   EnsureSignalManagers(true);
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (publish_manager_)
-    publish_manager_->SetNetworkQualityListener(listener);
+  ShareNetworkQualityListener(listener);
+}
+
+void RoomManager::DetachNetworkQualityListener(
+    ZVNetworkQualityListener* listener) {
+  ZVNetworkQualityListener* expected = listener;
+  if (listener &&
+      network_quality_listener_.compare_exchange_strong(expected, nullptr)) {
+    ShareNetworkQualityListener(nullptr);
+  }
+}
+
+void RoomManager::ShareNetworkQualityListener(
+    ZVNetworkQualityListener* listener) {
+  std::shared_ptr<SignalPublishManager> manager;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    manager = publish_manager_;
+  }
+  // Outside the mutex: the manager waits for its thread, which takes it.
+  if (manager)
+    manager->SetNetworkQualityListener(listener);
 }
 
 std::shared_ptr<SignalPublishManager>

@@ -79,8 +79,11 @@ ZVRTCClientImpl::ZVRTCClientImpl(const ZVRTCClientConfig& config,
 ZVRTCClientImpl::~ZVRTCClientImpl() {
   // The room manager may outlive this client (an explicit Init); the
   // application frees its listener once DestroyClient returns.
-  if (room_manager_)
+  if (room_manager_) {
     room_manager_->DetachClientEventListener(listener_);
+    room_manager_->DetachLiveStreamingListener(live_streaming_listener_);
+    room_manager_->DetachNetworkQualityListener(network_quality_listener_);
+  }
   *alive_ = false;
   // An answer that found this client alive returns before an empty job
   // posted now.
@@ -267,6 +270,7 @@ void ZVRTCClientImpl::SendMessage(const std::list<std::string>& users,
 
 void ZVRTCClientImpl::SetLiveStreamingListener(
     ZVLiveStreamingListener* listener) {
+  live_streaming_listener_ = listener;
   if (room_manager_)
     room_manager_->SetLiveStreamingListener(listener);
   ReportValidListener("SetLiveStreamingListener", listener);
@@ -462,6 +466,7 @@ ZVRTCClientImpl::GetRemoteVideoTrackStats() {
 void ZVRTCClientImpl::SetNetworkQualityListener(
     ZVNetworkQualityListener* listener) {
   ReportValidListener("SetNetworkQualityListener", listener);
+  network_quality_listener_ = listener;
   if (room_manager_)
     room_manager_->SetNetworkQualityListener(listener);
 }

@@ -26,7 +26,8 @@ class ZVTrackInternal;
 class ZVRTCClientImpl : public ZVRTCClient {
  public:
   // `listener` is the client listener that CreateClient gave the room
-  // manager; it is let go of when this client goes.
+  // manager; it is let go of when this client goes, as are the live
+  // streaming and network quality listeners this client set.
   ZVRTCClientImpl(const ZVRTCClientConfig& config,
                   RoomManager* room_manager,
                   ZVClientEventListener* listener = nullptr);
@@ -114,6 +115,9 @@ class ZVRTCClientImpl : public ZVRTCClient {
 
   RoomManager* room_manager_;
   ZVClientEventListener* const listener_;
+  // What this client last set, let go of when it goes.
+  ZVLiveStreamingListener* live_streaming_listener_ = nullptr;
+  ZVNetworkQualityListener* network_quality_listener_ = nullptr;
   std::list<ZVLocalTrack*> published_tracks_;
   ZVRemoteUser remote_user_;
   std::list<ZVRemoteUser> remote_users_;

@@ -73,7 +73,12 @@ void SignalManager::SetClientEventListener(ZVClientEventListener* listener) {
 
 void SignalManager::SetNetworkQualityListener(
     ZVNetworkQualityListener* listener) {
-  quality_listener_ = listener;
+  ZVNetworkQualityListener* const old = quality_listener_.exchange(listener);
+  // The quality ticks run on this manager's thread and read the listener as
+  // they run: one that read the old listener returns before an empty call
+  // made now (at once on that thread itself).
+  if (old && old != listener)
+    thread_->Invoke<void>([] {});
 }
 
 void SignalManager::SetUserId(const std::string& user_id) {

@@ -52,6 +52,9 @@ class SignalManager : public ISignalInterface::SignalListener,
   // The manager's own operations, after the listener's slots.
   virtual void SetTransportPolicy(int policy);
   virtual void SetClientEventListener(ZVClientEventListener* listener);
+  // Once this returns, no quality callback runs into a listener it
+  // replaced, but the one it is called from. Never call it holding a lock
+  // that this manager's thread takes.
   virtual void SetNetworkQualityListener(ZVNetworkQualityListener* listener);
   virtual void Publish(const std::list<ZVTrackInternal*>& tracks,
                        int reason,

@@ -113,26 +113,35 @@ TEST_F(EngineLifecycleTest, InitAgainReplacesTheRoomManagerOfEarlierClients) {
   EXPECT_TRUE(listener.Lines().empty());
 }
 
-// A listener whose first connection-state callback holds until released.
-class HeldListener : public RecordingListener {
+// Holds the first call of a callback until released; later calls pass.
+class CallHold {
  public:
-  void OnConnectionStateChanged(
-      ZVConnectionState state,
-      const ZVConnectionDisconnectedInfo* info) override {
+  bool entered() const { return entered_; }
+  void Release() { released_ = true; }
+  int calls() const { return calls_; }
+
+ protected:
+  void Pass() {
     if (++calls_ > 1)
       return;
     entered_ = true;
     while (!released_)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  bool entered() const { return entered_; }
-  void Release() { released_ = true; }
-  int calls() const { return calls_; }
 
  private:
   std::atomic<int> calls_{0};
   std::atomic<bool> entered_{false};
   std::atomic<bool> released_{false};
+};
+
+// A listener whose first connection-state callback holds until released.
+class HeldListener : public RecordingListener, public CallHold {
+ public:
+  void OnConnectionStateChanged(ZVConnectionState,
+                                const ZVConnectionDisconnectedInfo*) override {
+    Pass();
+  }
 };
 
 // The room manager outlives a client under Init: DestroyClient lets go of
@@ -201,6 +210,67 @@ TEST_F(EngineLifecycleTest, ReplacedListenerIsFreeOnceTheReplacingCallReturns) {
     ZVRTC::DestroyClient(client);
     ZVRTC::DeInint();
   }
+}
+
+// The live streaming listener a destroyed client set hears nothing of a
+// later client's live streaming.
+TEST_F(EngineLifecycleTest, DestroyClientLetsGoOfItsLiveStreamingListener) {
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  RecordingListener first_listener, second_listener;
+  test::LiveResult first_live;
+  ZVDirectLiveStreamingConfig config;
+  config.stream_id = "s1";
+  ZVRTCClient* first = ZVRTC::CreateClient(&first_listener);
+  first->SetLiveStreamingListener(&first_live);
+  first->StartLiveStreaming(config);  // not joined: refused
+  ASSERT_EQ(std::vector<std::string>{"error s1 21002"}, first_live.Wait(1));
+  ZVRTC::DestroyClient(first);
+
+  ZVRTCClient* second = ZVRTC::CreateClient(&second_listener);
+  second->StartLiveStreaming(config);
+  // Answered on the engine queue after any answer of the refusal above.
+  test::PublishResult published;
+  second->Publish({}, &published);
+  ASSERT_EQ(1u, published.Wait(1).size());
+  EXPECT_EQ(1u, first_live.Wait(0).size());
+  ZVRTC::DestroyClient(second);
+}
+
+// A network quality listener whose first callback holds until released.
+class HeldQualityListener : public ZVNetworkQualityListener, public CallHold {
+ public:
+  void OnNetworkQualityNotified(const ZVNetworkQuality&) override { Pass(); }
+};
+
+// Network quality comes from the publishing thread: DestroyClient lets go of
+// the client's quality listener, waiting for a callback that runs into it.
+TEST_F(EngineLifecycleTest, DestroyClientWaitsForItsQualityListener) {
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  RecordingListener listener;
+  HeldQualityListener quality;
+  ZVRTCClient* client = ZVRTC::CreateClient(&listener);
+  client->Join(FacadeEnvironment::TokenFor("quality-room", "quinn"), "");
+  ASSERT_TRUE(listener.WaitForLine("state 2"));
+  ZVCustomVideoTrackConfig video_config;
+  video_config.encoder_config = {640, 360, 30, 500};
+  ZVCustomVideoTrack* video = ZVRTC::CreateCustomVideoTrack(video_config);
+  ASSERT_NE(nullptr, video);
+  test::PublishResult published;
+  client->Publish({video}, &published);
+  ASSERT_EQ(std::vector<std::string>{"published"}, published.Wait(1));
+  client->SetNetworkQualityListener(&quality);
+  ASSERT_TRUE(test::WaitUntil([&] { return quality.entered(); }, 10000));
+  std::atomic<bool> destroyed{false};
+  std::thread destroyer([&] {
+    ZVRTC::DestroyClient(client);
+    destroyed = true;
+  });
+  EXPECT_FALSE(test::WaitUntil([&] { return destroyed.load(); }, 300));
+  quality.Release();
+  destroyer.join();
+  ZVRTC::DestroyLocalTrack(video);
 }
 
 TEST_F(EngineLifecycleTest, DeviceTablesExistWhileTheEngineRuns) {
