@@ -9,6 +9,7 @@
 
 #include "p2p/base/ice_lite_responder.h"
 #include "rtc_base/logging.h"
+#include "rtc_base/time_utils.h"
 
 namespace cricket {
 namespace {
@@ -16,6 +17,10 @@ namespace {
 constexpr guint kComponentId = 1;
 // Host candidates are known right away; this only bounds a broken agent.
 constexpr auto kGatheringTimeout = std::chrono::seconds(5);
+// A far end heard from this recently is there, whatever its consent
+// answers did: the agent sends one check every few seconds and never
+// repeats it, so a lossy path loses two in a row now and then.
+constexpr int64_t kLiveFarEndMs = 2000;
 
 NiceCandidateTransport TransportOf(const IceCandidateAddress& candidate) {
   if (candidate.protocol != "tcp")
@@ -419,6 +424,7 @@ void IceTransport::OnReceive(_NiceAgent* agent,
                              void* user_data) {
   auto* self = static_cast<IceTransport*>(user_data);
   self->packets_received_.fetch_add(1);
+  self->last_received_ms_.store(rtc::TimeMillis());
   if (self->packet_callback_ && size > 0)
     self->packet_callback_(reinterpret_cast<const uint8_t*>(data), size);
 }
@@ -438,17 +444,24 @@ void IceTransport::HandleComponentState(unsigned nice_state) {
   switch (nice_state) {
     case NICE_COMPONENT_STATE_GATHERING:
     case NICE_COMPONENT_STATE_CONNECTING:
-      if (remote_set)
+      // Selecting the pair again passes through here on its way back.
+      if (remote_set && !renewing_pair_)
         SetState(was_connected ? IceTransportState::kDisconnected
                                : IceTransportState::kChecking);
       break;
     case NICE_COMPONENT_STATE_CONNECTED:
+      renewing_pair_ = false;
+      RememberSelectedPair();
       SetState(IceTransportState::kConnected);
       break;
     case NICE_COMPONENT_STATE_READY:
+      renewing_pair_ = false;
+      RememberSelectedPair();
       SetState(IceTransportState::kCompleted);
       break;
     case NICE_COMPONENT_STATE_FAILED:
+      if (was_connected && KeepPairOfLiveFarEnd())
+        break;
       // Consent lost on a pair that worked is a disconnection the owner may
       // recover from with a restart; never having connected is a failure.
       SetState(was_connected ? IceTransportState::kDisconnected
@@ -461,6 +474,45 @@ void IceTransport::HandleComponentState(unsigned nice_state) {
     default:
       break;
   }
+}
+
+void IceTransport::RememberSelectedPair() {
+  NiceCandidate* local = nullptr;
+  NiceCandidate* remote = nullptr;
+  if (!nice_agent_get_selected_pair(agent_, stream_id_, kComponentId, &local,
+                                    &remote)) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  selected_local_foundation_ = local->foundation;
+  selected_remote_foundation_ = remote->foundation;
+}
+
+bool IceTransport::KeepPairOfLiveFarEnd() {
+  const int64_t last_received_ms = last_received_ms_.load();
+  if (last_received_ms < 0 ||
+      rtc::TimeMillis() - last_received_ms > kLiveFarEndMs) {
+    return false;
+  }
+  std::string local, remote;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    local = selected_local_foundation_;
+    remote = selected_remote_foundation_;
+  }
+  // Selecting the pair again gives it consent anew; the agent goes on
+  // sending its checks on it.
+  renewing_pair_ = true;
+  if (local.empty() || remote.empty() ||
+      !nice_agent_set_selected_pair(agent_, stream_id_, kComponentId,
+                                    local.c_str(), remote.c_str())) {
+    renewing_pair_ = false;
+    return false;
+  }
+  consent_renewals_.fetch_add(1);
+  RTC_LOG(LS_WARNING) << "IceTransport: consent checks went unanswered while "
+                         "the far end still sends; the pair stays selected";
+  return true;
 }
 
 void IceTransport::SetState(IceTransportState state) {

@@ -120,6 +120,9 @@ class IceTransport {
   // Full agent only.
   uint64_t packets_received() const { return packets_received_.load(); }
   uint64_t packets_sent() const { return packets_sent_.load(); }
+  // Times the agent's consent checks went unanswered on a path that still
+  // carried the far end's packets, and the pair was kept.
+  uint64_t consent_renewals() const { return consent_renewals_.load(); }
 
  private:
   static void OnGatheringDone(_NiceAgent* agent,
@@ -140,6 +143,9 @@ class IceTransport {
   void RunLoop();
   bool AddLocalAddresses();
   void HandleComponentState(unsigned nice_state);
+  // On the loop thread.
+  void RememberSelectedPair();
+  bool KeepPairOfLiveFarEnd();
   void SetState(IceTransportState state);
 
   const IceConfig config_;
@@ -165,10 +171,18 @@ class IceTransport {
   bool remote_set_ = false;
   bool was_connected_ = false;
   std::condition_variable gathering_cv_;
+  // The foundations of the pair libnice selected last.
+  std::string selected_local_foundation_;
+  std::string selected_remote_foundation_;
 
   std::atomic<IceTransportState> state_{IceTransportState::kNew};
   std::atomic<uint64_t> packets_received_{0};
   std::atomic<uint64_t> packets_sent_{0};
+  std::atomic<uint64_t> consent_renewals_{0};
+  // Loop thread only: the pair is being selected again.
+  bool renewing_pair_ = false;
+  // rtc::TimeMillis of the last packet from the far end; -1: none yet.
+  std::atomic<int64_t> last_received_ms_{-1};
 };
 
 }  // namespace cricket

@@ -5,10 +5,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -203,6 +207,165 @@ TEST(IceTransportTest, FarEndGoingAwayIsReportedAsDisconnected) {
   b.reset();
   ASSERT_TRUE(a.WaitDisconnected());
   EXPECT_FALSE(a.transport().writable());
+}
+
+// A UDP relay between two agents on loopback that can lose every STUN
+// message (checks and their answers) while the data goes through: each
+// agent is told the relay's socket facing it as the other's candidate.
+class StunDroppingRelay {
+ public:
+  StunDroppingRelay() : to_a_(BoundSocket()), to_b_(BoundSocket()) {}
+  ~StunDroppingRelay() {
+    stop_ = true;
+    if (thread_.joinable())
+      thread_.join();
+    close(to_a_);
+    close(to_b_);
+  }
+
+  // What A should take for B's candidate, and B for A's.
+  IceCandidateAddress FacingA(const IceCandidateAddress& b) const {
+    return Rewritten(b, to_a_);
+  }
+  IceCandidateAddress FacingB(const IceCandidateAddress& a) const {
+    return Rewritten(a, to_b_);
+  }
+
+  void Start(const IceCandidateAddress& a, const IceCandidateAddress& b) {
+    a_ = AddressOf(a);
+    b_ = AddressOf(b);
+    thread_ = std::thread([this] { Run(); });
+  }
+  void set_drop_stun(bool drop) { drop_stun_ = drop; }
+  int stun_dropped() const { return stun_dropped_; }
+
+ private:
+  static int BoundSocket() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return fd;
+  }
+  static int PortOf(int fd) {
+    sockaddr_in address = {};
+    socklen_t size = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+  }
+  static sockaddr_in AddressOf(const IceCandidateAddress& candidate) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(candidate.port));
+    inet_pton(AF_INET, candidate.address.c_str(), &address.sin_addr);
+    return address;
+  }
+  static IceCandidateAddress Rewritten(IceCandidateAddress candidate, int fd) {
+    candidate.port = PortOf(fd);
+    return candidate;
+  }
+  static bool IsStun(const uint8_t* data, ssize_t size) {
+    return size >= 20 && (data[0] & 0xC0) == 0 && data[4] == 0x21 &&
+           data[5] == 0x12 && data[6] == 0xA4 && data[7] == 0x42;
+  }
+
+  // What reaches the socket facing one agent leaves from the one facing
+  // the other, so each sees the other's candidate as the sender.
+  void Run() {
+    pollfd fds[] = {{to_a_, POLLIN, 0}, {to_b_, POLLIN, 0}};
+    uint8_t buffer[2048];
+    while (!stop_) {
+      if (poll(fds, 2, 20) <= 0)
+        continue;
+      for (int i = 0; i < 2; ++i) {
+        if (!(fds[i].revents & POLLIN))
+          continue;
+        const ssize_t size = recv(fds[i].fd, buffer, sizeof(buffer), 0);
+        if (size <= 0)
+          continue;
+        if (drop_stun_ && IsStun(buffer, size)) {
+          ++stun_dropped_;
+          continue;
+        }
+        const int out = i == 0 ? to_b_ : to_a_;
+        const sockaddr_in& to = i == 0 ? b_ : a_;
+        sendto(out, buffer, static_cast<size_t>(size), 0,
+               reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+      }
+    }
+  }
+
+  const int to_a_;
+  const int to_b_;
+  sockaddr_in a_ = {};
+  sockaddr_in b_ = {};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> drop_stun_{false};
+  std::atomic<int> stun_dropped_{0};
+  std::thread thread_;
+};
+
+// Consent checks lost on a path that still carries the far end's packets
+// (a lossy link drops two in a row now and then) leave the pair selected:
+// sending goes on and no disconnection is reported. Once the far end is
+// silent as well, the lost consent counts.
+TEST(IceTransportTest, LostConsentChecksOfAFarEndThatStillSendsKeepThePair) {
+  Endpoint a(LoopbackConfig(IceRole::kControlling, true, false));
+  Endpoint b(LoopbackConfig(IceRole::kControlled, true, false));
+  ASSERT_TRUE(a.transport().Start());
+  ASSERT_TRUE(b.transport().Start());
+  ASSERT_EQ(1u, a.transport().local_candidates().size());
+  ASSERT_EQ(1u, b.transport().local_candidates().size());
+  StunDroppingRelay relay;
+  const IceCandidateAddress a_real = a.transport().local_candidates()[0];
+  const IceCandidateAddress b_real = b.transport().local_candidates()[0];
+  relay.Start(a_real, b_real);
+  ASSERT_TRUE(a.transport().SetRemoteParameters(
+      b.transport().local_parameters(), {relay.FacingA(b_real)}));
+  ASSERT_TRUE(b.transport().SetRemoteParameters(
+      a.transport().local_parameters(), {relay.FacingB(a_real)}));
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b.WaitConnected());
+
+  relay.set_drop_stun(true);
+  const std::string data = "media";
+  auto send_both_ways = [&] {
+    for (Endpoint* endpoint : {&a, &b}) {
+      endpoint->transport().SendPacket(
+          reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    }
+  };
+  // Until both agents gave up on their unanswered checks and kept the pair.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while ((a.transport().consent_renewals() == 0 ||
+          b.transport().consent_renewals() == 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    send_both_ways();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GT(relay.stun_dropped(), 0);
+  ASSERT_GT(a.transport().consent_renewals(), 0u);
+  ASSERT_GT(b.transport().consent_renewals(), 0u);
+  for (Endpoint* endpoint : {&a, &b}) {
+    for (IceTransportState state : endpoint->states()) {
+      EXPECT_NE(IceTransportState::kDisconnected, state);
+      EXPECT_NE(IceTransportState::kFailed, state);
+    }
+    EXPECT_TRUE(endpoint->transport().writable());
+  }
+  const size_t received_before = b.received().size();
+  ASSERT_EQ(static_cast<int>(data.size()),
+            a.transport().SendPacket(
+                reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  for (int i = 0; i < 100 && b.received().size() == received_before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_GT(b.received().size(), received_before);
+
+  // Silent and unanswered: A reports the far end gone.
+  b.transport().Stop();
+  ASSERT_TRUE(a.WaitDisconnected());
 }
 
 // The server side of ice-lite against a full agent whose credentials it
