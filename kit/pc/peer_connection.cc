@@ -229,20 +229,37 @@ std::string AddTrackStats(
 
 constexpr char kTransportStatsId[] = "RTCTransport_0_1";
 
+std::string StreamStatsId(const char* prefix, bool video, uint32_t ssrc) {
+  return std::string(prefix) + (video ? "Video" : "Audio") + "Stream_" +
+         std::to_string(ssrc);
+}
+
 template <typename Stats>
 std::unique_ptr<Stats> MakeRtpStreamStats(const char* prefix,
                                           bool video,
                                           uint32_t ssrc,
                                           const std::string& track_id,
                                           int64_t now) {
-  auto stats = std::make_unique<Stats>(std::string(prefix) +
-                                           (video ? "Video" : "Audio") +
-                                           "Stream_" + std::to_string(ssrc),
-                                       now);
+  auto stats = std::make_unique<Stats>(StreamStatsId(prefix, video, ssrc), now);
   stats->ssrc = ssrc;
   stats->track_id = track_id;
   stats->media_type = video ? "video" : "audio";
   stats->kind = video ? "video" : "audio";
+  return stats;
+}
+
+// The far end's view of a stream, tied to our object of it.
+template <class Stats>
+std::unique_ptr<Stats> MakeRemoteStats(const char* prefix,
+                                       bool video,
+                                       uint32_t ssrc,
+                                       const std::string& local_id,
+                                       int64_t now) {
+  auto stats = std::make_unique<Stats>(StreamStatsId(prefix, video, ssrc), now);
+  stats->ssrc = ssrc;
+  stats->kind = video ? "video" : "audio";
+  stats->transport_id = kTransportStatsId;
+  stats->local_id = local_id;
   return stats;
 }
 
@@ -253,14 +270,8 @@ std::unique_ptr<RTCRemoteInboundRtpStreamStats> MakeRemoteInboundStats(
     const RtpStreamCounters& counters,
     const std::string& local_id,
     int64_t now) {
-  auto stats = std::make_unique<RTCRemoteInboundRtpStreamStats>(
-      std::string("RTCRemoteInboundRtp") + (video ? "Video" : "Audio") +
-          "Stream_" + std::to_string(ssrc),
-      now);
-  stats->ssrc = ssrc;
-  stats->kind = video ? "video" : "audio";
-  stats->transport_id = kTransportStatsId;
-  stats->local_id = local_id;
+  auto stats = MakeRemoteStats<RTCRemoteInboundRtpStreamStats>(
+      "RTCRemoteInboundRtp", video, ssrc, local_id, now);
   stats->packets_lost = counters.packets_lost;
   stats->fraction_lost = counters.fraction_lost / 256.0;
   if (counters.clock_rate > 0) {
@@ -271,6 +282,32 @@ std::unique_ptr<RTCRemoteInboundRtpStreamStats> MakeRemoteInboundStats(
   stats->total_round_trip_time = counters.total_rtt_ms / 1000.0;
   stats->round_trip_time_measurements = counters.rtt_measurements;
   stats->reports_received = counters.reports_received;
+  return stats;
+}
+
+// The far end's view of a stream it sends us, from its sender reports, and
+// the round trip our receiver reference times measured.
+std::unique_ptr<RTCRemoteOutboundRtpStreamStats> MakeRemoteOutboundStats(
+    bool video,
+    uint32_t ssrc,
+    const RtcpTransceiver::RemoteSenderStats& sender,
+    const RtcpTransceiver::ReceiverRttStats& rtt,
+    const std::string& local_id,
+    int64_t now) {
+  constexpr int64_t kNtpJan1970Seconds = 2208988800;
+  auto stats = MakeRemoteStats<RTCRemoteOutboundRtpStreamStats>(
+      "RTCRemoteOutboundRtp", video, ssrc, local_id, now);
+  const double ntp_seconds =
+      static_cast<double>(sender.ntp >> 32) +
+      static_cast<double>(sender.ntp & 0xFFFFFFFF) / 4294967296.0;
+  stats->remote_timestamp = (ntp_seconds - kNtpJan1970Seconds) * 1000.0;
+  stats->reports_sent = sender.reports_received;
+  stats->packets_sent = sender.packets;
+  stats->bytes_sent = sender.octets;
+  if (rtt.last_ms >= 0)
+    stats->round_trip_time = rtt.last_ms / 1000.0;
+  stats->total_round_trip_time = rtt.total_ms / 1000.0;
+  stats->round_trip_time_measurements = rtt.measurements;
   return stats;
 }
 
@@ -1325,6 +1362,9 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
       report->AddStats(std::move(outbound));
     }
   }
+  // One path carries every stream: the round trip is the transport's.
+  const RtcpTransceiver::ReceiverRttStats receiver_rtt =
+      rtcp_->receiver_rtt_stats();
   for (const auto& receiver : receivers_) {
     const bool video = receiver->media_type() == cricket::MEDIA_TYPE_VIDEO;
     const std::string track_id = AddTrackStats(
@@ -1349,6 +1389,13 @@ rtc::scoped_refptr<const RTCStatsReport> PeerConnection::BuildStatsReport()
         inbound->jitter = static_cast<double>(counters.jitter) / rate;
       if (media_path_)
         media_path_->FillInboundStats(ssrc, inbound.get());
+      RtcpTransceiver::RemoteSenderStats remote_sender;
+      if (rtcp_->GetRemoteSenderStats(ssrc, &remote_sender)) {
+        auto remote = MakeRemoteOutboundStats(video, ssrc, remote_sender,
+                                              receiver_rtt, inbound->id(), now);
+        inbound->remote_id = remote->id();
+        report->AddStats(std::move(remote));
+      }
       report->AddStats(std::move(inbound));
     }
   }

@@ -99,7 +99,7 @@ std::vector<const RTCStatsMemberInterface*> RTCInboundRTPStreamStats::Members()
       {&packets_received, &bytes_received, &packets_lost, &jitter,
        &frames_decoded, &decoder_name, &fec_packets_received, &decode_cost_time,
        &frames_dropped, &freeze_count, &total_freezes_duration,
-       &jitter_buffer_delay, &jitter_buffer_emitted_count});
+       &jitter_buffer_delay, &jitter_buffer_emitted_count, &remote_id});
   return out;
 }
 
@@ -125,6 +125,30 @@ RTCRemoteInboundRtpStreamStats::Members() const {
           &total_round_trip_time,
           &round_trip_time_measurements,
           &reports_received};
+}
+
+RTCRemoteOutboundRtpStreamStats::RTCRemoteOutboundRtpStreamStats(
+    const std::string& id,
+    int64_t timestamp_us)
+    : RTCStats(id, timestamp_us) {}
+
+std::unique_ptr<RTCStats> RTCRemoteOutboundRtpStreamStats::copy() const {
+  return std::make_unique<RTCRemoteOutboundRtpStreamStats>(*this);
+}
+
+std::vector<const RTCStatsMemberInterface*>
+RTCRemoteOutboundRtpStreamStats::Members() const {
+  return {&ssrc,
+          &kind,
+          &transport_id,
+          &local_id,
+          &remote_timestamp,
+          &reports_sent,
+          &packets_sent,
+          &bytes_sent,
+          &round_trip_time,
+          &total_round_trip_time,
+          &round_trip_time_measurements};
 }
 
 RTCIceCandidatePairStats::RTCIceCandidatePairStats(const std::string& id,

@@ -133,6 +133,9 @@ class RTCInboundRTPStreamStats final : public RTCRTPStreamStats {
   RTCStatsMember<double> jitter_buffer_delay{"jitterBufferDelay"};
   RTCStatsMember<uint64_t> jitter_buffer_emitted_count{
       "jitterBufferEmittedCount"};
+  // The "remote-outbound-rtp" object of the stream, once its sender
+  // reported on it.
+  RTCStatsMember<std::string> remote_id{"remoteId"};
 };
 
 // "remote-inbound-rtp": the far end's view of one of our streams, from its
@@ -159,6 +162,35 @@ class RTCRemoteInboundRtpStreamStats final : public RTCStats {
   RTCStatsMember<uint64_t> round_trip_time_measurements{
       "roundTripTimeMeasurements"};
   RTCStatsMember<uint64_t> reports_received{"reportsReceived"};
+};
+
+// "remote-outbound-rtp": the far end's view of a stream it sends us, from
+// its latest sender report, with the round trip measured from our receiver
+// reference times (RFC 3611 XR): what a receive-only side has as its
+// round-trip time.
+class RTCRemoteOutboundRtpStreamStats final : public RTCStats {
+ public:
+  static constexpr char kType[] = "remote-outbound-rtp";
+  RTCRemoteOutboundRtpStreamStats(const std::string& id, int64_t timestamp_us);
+  const char* type() const override { return kType; }
+  std::unique_ptr<RTCStats> copy() const override;
+  std::vector<const RTCStatsMemberInterface*> Members() const override;
+
+  RTCStatsMember<uint32_t> ssrc{"ssrc"};
+  RTCStatsMember<std::string> kind{"kind"};
+  RTCStatsMember<std::string> transport_id{"transportId"};
+  // The "inbound-rtp" object of the stream.
+  RTCStatsMember<std::string> local_id{"localId"};
+  // The sender's clock when it sent the report, ms since 1970.
+  RTCStatsMember<double> remote_timestamp{"remoteTimestamp"};
+  RTCStatsMember<uint64_t> reports_sent{"reportsSent"};
+  RTCStatsMember<uint64_t> packets_sent{"packetsSent"};
+  RTCStatsMember<uint64_t> bytes_sent{"bytesSent"};
+  // Seconds; set once a round trip was measured.
+  RTCStatsMember<double> round_trip_time{"roundTripTime"};
+  RTCStatsMember<double> total_round_trip_time{"totalRoundTripTime"};
+  RTCStatsMember<uint64_t> round_trip_time_measurements{
+      "roundTripTimeMeasurements"};
 };
 
 // "candidate-pair": the selected pair of the transport.

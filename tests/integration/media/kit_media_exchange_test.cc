@@ -132,6 +132,51 @@ TEST(KitMediaExchangeTest, VideoAndAudioFlowBothWays) {
   std::remove(tone.c_str());
 }
 
+// A receive-only peer sends no media, so no report block about a stream of
+// its own tells it the round trip: its receiver reference times and the
+// sender's answers do, and "remote-outbound-rtp" shows them with the
+// sender's own counts, linked to the stream's "inbound-rtp".
+TEST(KitMediaExchangeTest, ReceiveOnlyPeerReadsRoundTripFromSenderReports) {
+  const std::string tone = WriteToneFile("kit_xr_rtt_tone.pcm");
+  TestPeer a(MediaFactory(tone));
+  TestPeer b(MediaFactory(tone));
+  a.AddLocalTracks("audio-a", "video-a");
+  ASSERT_TRUE(Negotiate(&a, &b));
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b.WaitConnected());
+  // Reports go about once a second; a round trip needs one each way.
+  Json::Value remote;
+  for (int i = 0; i < 300; ++i) {
+    PushFrame(&a, i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    if (i % 15 != 0)
+      continue;
+    const Json::Value objects = StatsOfType(b.pc(), "remote-outbound-rtp");
+    const Json::Value* video = FindKind(objects, "video");
+    if (video && (*video)["roundTripTimeMeasurements"].asUInt64() > 0) {
+      remote = *video;
+      break;
+    }
+  }
+  ASSERT_FALSE(remote.isNull()) << "no round trip measured at B";
+  EXPECT_GE(remote["roundTripTime"].asDouble(), 0);
+  EXPECT_LT(remote["roundTripTime"].asDouble(), 1.0);  // loopback
+  EXPECT_GE(remote["totalRoundTripTime"].asDouble(),
+            remote["roundTripTime"].asDouble());
+  EXPECT_GT(remote["reportsSent"].asUInt64(), 0u);
+  EXPECT_GT(remote["packetsSent"].asUInt64(), 0u);
+  EXPECT_GT(remote["remoteTimestamp"].asDouble(), 0);
+  const Json::Value inbound_objects = StatsOfType(b.pc(), "inbound-rtp");
+  const Json::Value* inbound = FindKind(inbound_objects, "video");
+  ASSERT_NE(inbound, nullptr);
+  EXPECT_EQ(remote["localId"].asString(), (*inbound)["id"].asString());
+  EXPECT_EQ((*inbound)["remoteId"].asString(), remote["id"].asString());
+  EXPECT_EQ(remote["ssrc"].asUInt(), (*inbound)["ssrc"].asUInt());
+  // The sender reads its round trip from report blocks, as before.
+  EXPECT_TRUE(StatsOfType(a.pc(), "remote-outbound-rtp").empty());
+  std::remove(tone.c_str());
+}
+
 // Whether an outgoing H.264 RTP packet carries an SEI NAL unit, alone, in
 // an aggregate or as the first fragment.
 bool CarriesSei(rtc::ArrayView<const uint8_t> packet) {

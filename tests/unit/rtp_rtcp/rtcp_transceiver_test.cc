@@ -210,6 +210,17 @@ TEST_F(RtcpTransceiverTest, ReceiveOnlyEndMeasuresRoundTripFromXr) {
   ASSERT_EQ(1u, receiver_observer.receiver_rtts.size());
   EXPECT_NEAR(40, receiver_observer.receiver_rtts[0], 1);
   EXPECT_NEAR(40, receiver.receiver_rtt_ms(), 1);
+  const RtcpTransceiver::ReceiverRttStats rtt = receiver.receiver_rtt_stats();
+  EXPECT_EQ(1u, rtt.measurements);
+  EXPECT_EQ(rtt.last_ms, rtt.total_ms);
+  // The sender's own counts from its report, for "remote-outbound-rtp".
+  RtcpTransceiver::RemoteSenderStats remote;
+  ASSERT_TRUE(receiver.GetRemoteSenderStats(kSenderSsrc, &remote));
+  EXPECT_EQ(11u, remote.packets);
+  EXPECT_EQ(13000u, remote.octets);
+  EXPECT_EQ(1u, remote.reports_received);
+  EXPECT_NE(0u, remote.ntp);
+  EXPECT_FALSE(receiver.GetRemoteSenderStats(kSenderSsrc + 1, &remote));
 
   // An answer about an SSRC that is not ours measures nothing.
   rtcp::ExtendedReports foreign;
@@ -217,6 +228,7 @@ TEST_F(RtcpTransceiverTest, ReceiveOnlyEndMeasuresRoundTripFromXr) {
   foreign.AddDlrr({0xDEAD, 0x12345678, 0});
   ASSERT_TRUE(receiver.ReceivePacket(foreign.Build()));
   EXPECT_EQ(1u, receiver_observer.receiver_rtts.size());
+  EXPECT_EQ(1u, receiver.receiver_rtt_stats().measurements);
 }
 
 TEST_F(RtcpTransceiverTest, CarriesFeedbackMessages) {

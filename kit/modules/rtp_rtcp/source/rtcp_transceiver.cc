@@ -242,9 +242,9 @@ bool RtcpTransceiver::SendCompoundPacket() {
       auto report = remote_reports_.find(block.source_ssrc());
       if (report == remote_reports_.end())
         continue;
-      block.SetLastSr(report->second.compact_ntp);
+      block.SetLastSr(report->second.last.compact_ntp);
       block.SetDelayLastSr(static_cast<uint32_t>(
-          ((now_ms - report->second.arrival_ms) << 16) / 1000));
+          ((now_ms - report->second.last.arrival_ms) << 16) / 1000));
     }
     last_sent_blocks_.clear();
     std::map<RtcpMediaKind, std::vector<rtcp::ReportBlock>> by_kind;
@@ -365,8 +365,10 @@ void RtcpTransceiver::HandleExtendedReportsLocked(
     const uint32_t rtt = now - item.last_rr - item.delay_since_last_rr;
     if (rtt >= (1u << 31))
       continue;  // clock skew or a forged item
-    receiver_rtt_ms_ = CompactToMs(rtt);
-    receiver_rtts->push_back(receiver_rtt_ms_);
+    receiver_rtt_.last_ms = CompactToMs(rtt);
+    receiver_rtt_.total_ms += receiver_rtt_.last_ms;
+    ++receiver_rtt_.measurements;
+    receiver_rtts->push_back(receiver_rtt_.last_ms);
   }
 }
 
@@ -401,7 +403,12 @@ bool RtcpTransceiver::ReceivePacket(rtc::ArrayView<const uint8_t> packet) {
             remote_reports_.count(sr.sender_ssrc()) == 0) {
           remote_reports_.erase(remote_reports_.begin());
         }
-        remote_reports_[sr.sender_ssrc()] = {CompactNtp(sr.ntp()), now_ms};
+        RemoteSender& sender = remote_reports_[sr.sender_ssrc()];
+        sender.last = {CompactNtp(sr.ntp()), now_ms};
+        sender.stats.ntp = sr.ntp();
+        sender.stats.packets = sr.sender_packet_count();
+        sender.stats.octets = sr.sender_octet_count();
+        ++sender.stats.reports_received;
         HandleReportBlocksLocked(sr.report_blocks(), &report_blocks);
       } else if (rr.Parse(header)) {
         HandleReportBlocksLocked(rr.report_blocks(), &report_blocks);
@@ -454,7 +461,22 @@ int64_t RtcpTransceiver::rtt_ms(uint32_t ssrc) const {
 
 int64_t RtcpTransceiver::receiver_rtt_ms() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return receiver_rtt_ms_;
+  return receiver_rtt_.last_ms;
+}
+
+RtcpTransceiver::ReceiverRttStats RtcpTransceiver::receiver_rtt_stats() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return receiver_rtt_;
+}
+
+bool RtcpTransceiver::GetRemoteSenderStats(uint32_t remote_ssrc,
+                                           RemoteSenderStats* stats) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = remote_reports_.find(remote_ssrc);
+  if (it == remote_reports_.end())
+    return false;
+  *stats = it->second.stats;
+  return true;
 }
 
 uint32_t RtcpTransceiver::sender_reports_sent(uint32_t ssrc) const {

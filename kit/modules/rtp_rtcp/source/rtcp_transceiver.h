@@ -68,6 +68,20 @@ class RtcpTransceiver {
     std::string cname;
   };
 
+  // The far end's last sender report about one of its streams.
+  struct RemoteSenderStats {
+    uint64_t ntp = 0;  // its send time, 64-bit NTP
+    uint32_t packets = 0;
+    uint32_t octets = 0;
+    uint64_t reports_received = 0;
+  };
+  // The round trips measured from our receiver reference times.
+  struct ReceiverRttStats {
+    int64_t last_ms = -1;  // -1: none yet
+    int64_t total_ms = 0;
+    uint64_t measurements = 0;
+  };
+
   explicit RtcpTransceiver(const Config& config);
   ~RtcpTransceiver();
   RtcpTransceiver(const RtcpTransceiver&) = delete;
@@ -108,6 +122,10 @@ class RtcpTransceiver {
   int64_t rtt_ms(uint32_t ssrc) const;
   // The last one measured from our receiver reports; -1 when none.
   int64_t receiver_rtt_ms() const;
+  ReceiverRttStats receiver_rtt_stats() const;
+  // False when no sender report about `remote_ssrc` came.
+  bool GetRemoteSenderStats(uint32_t remote_ssrc,
+                            RemoteSenderStats* stats) const;
   // Sender reports sent for a stream of ours.
   uint32_t sender_reports_sent(uint32_t ssrc) const;
   uint64_t malformed_packets() const;
@@ -125,6 +143,10 @@ class RtcpTransceiver {
   struct RemoteSenderReport {
     uint32_t compact_ntp = 0;  // middle 32 bits of its NTP time
     int64_t arrival_ms = 0;
+  };
+  struct RemoteSender {
+    RemoteSenderReport last;
+    RemoteSenderStats stats;
   };
 
   uint64_t NtpNow() const;
@@ -173,10 +195,10 @@ class RtcpTransceiver {
   std::map<uint32_t, SenderInfo> senders_;
   std::map<uint32_t, RtcpMediaKind> remote_kinds_;
   std::map<uint32_t, RtcpMediaKind> local_kinds_;
-  std::map<uint32_t, RemoteSenderReport> remote_reports_;
+  std::map<uint32_t, RemoteSender> remote_reports_;
   // The far end's receiver reference times, by its SSRC.
   std::map<uint32_t, RemoteSenderReport> remote_rrtrs_;
-  int64_t receiver_rtt_ms_ = -1;
+  ReceiverRttStats receiver_rtt_;
   std::map<uint32_t, int64_t> rtt_ms_;
   std::map<uint32_t, rtcp::ReportBlock> last_sent_blocks_;
   uint8_t fir_sequence_number_ = 0;
