@@ -274,30 +274,51 @@ std::string VideoCodecOf(const std::string& sdp) {
   return sdp.substr(start, sdp.find('/', start) - start);
 }
 
-// What B's video receiver counted, for telling why frames were missing.
-std::string ReceiverCounters(PeerConnectionInterface* pc) {
+// Named members of a peer's video stream objects of `type`, as
+// "name=value" pairs, for telling why frames were missing.
+std::string VideoCounters(PeerConnectionInterface* pc,
+                          const std::string& type,
+                          const std::vector<std::string>& names) {
   rtc::scoped_refptr<const RTCStatsReport> report = test::GetStats(pc);
   if (!report)
     return "";
   std::string counters;
   for (const RTCStats& stats : *report) {
-    if (std::string(stats.type()) != RTCInboundRTPStreamStats::kType)
+    if (std::string(stats.type()) != type)
       continue;
-    const auto& inbound = stats.cast_to<RTCInboundRTPStreamStats>();
-    if (!inbound.kind.is_defined() || *inbound.kind != "video")
+    bool video = type == "candidate-pair";
+    for (const RTCStatsMemberInterface* member : stats.Members()) {
+      if (std::string(member->name()) == "kind" && member->is_defined())
+        video = member->ValueToString() == "video";
+    }
+    if (!video)
       continue;
-    for (const RTCStatsMemberInterface* member : inbound.Members()) {
+    for (const RTCStatsMemberInterface* member : stats.Members()) {
       const std::string name = member->name();
       if (member->is_defined() &&
-          (name == "packetsLost" || name == "nackCount" || name == "pliCount" ||
-           name == "framesDropped" || name == "freezeCount" ||
-           name == "jitterBufferDelay" || name == "jitterBufferEmittedCount")) {
+          std::find(names.begin(), names.end(), name) != names.end()) {
         counters += (counters.empty() ? "" : " ") + name + "=" +
                     member->ValueToString();
       }
     }
   }
   return counters;
+}
+
+// What B's video receiver counted, and what A's sender saw of it.
+std::string CallCounters(PeerConnectionInterface* sender,
+                         PeerConnectionInterface* receiver) {
+  return VideoCounters(receiver, RTCInboundRTPStreamStats::kType,
+                       {"packetsLost", "nackCount", "pliCount", "firCount",
+                        "framesDropped", "freezeCount", "jitterBufferDelay",
+                        "jitterBufferEmittedCount"}) +
+         "; sender " +
+         VideoCounters(sender, RTCOutboundRTPStreamStats::kType,
+                       {"nackCount", "pliCount", "firCount",
+                        "retransmittedPacketsSent", "framesEncoded",
+                        "dropFramesByEncoder", "dropFramesByRateLimiter"}) +
+         " " +
+         VideoCounters(sender, "candidate-pair", {"availableOutgoingBitrate"});
 }
 
 }  // namespace
@@ -338,7 +359,7 @@ MediaFigures RunKitPeers(const std::string& codec,
       figures.latency = Summarize(times.StopMeasuring(&figures.frame_times_ms));
       const int64_t pcm_frames = pcm.frames_ - pcm_start;
       camera.Stop();
-      figures.receiver_counters = ReceiverCounters(b.pc());
+      figures.receiver_counters = CallCounters(a.pc(), b.pc());
       figures.received_width = times.width();
       figures.codec = VideoCodecOf(b.LocalText());
       if (!codec.empty() && figures.codec != codec)

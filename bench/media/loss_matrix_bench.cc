@@ -4,7 +4,7 @@
 // network namespace of its own, where one nftables rule drops UDP packets
 // on their way in, in both directions and whatever they carry (media,
 // retransmissions, RTCP, STUN): at random (0, 2, 5, 10 %) and 5 % in bursts
-// of three (three packets of every 60). Per cell, after a warm-up under the
+// of three at random places. Per cell, after a warm-up under the
 // loss: frames shown per second, freezes (count, total, the longest: the
 // slowest repair), capture-to-screen latency p95, and kit/Chromium ratios.
 // Needs root (a network namespace and nftables rules) and `nft`; without,
@@ -20,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <random>
+#include <set>
 #include <string>
 
 #include "bench/media/chromium_reference.h"
@@ -45,6 +48,38 @@ const LossCell kCells[] = {
     {"10%", 100, false},
     {"5% in bursts of 3", 50, true},
 };
+
+// Bursts of loss at random places: the UDP packets are numbered round a
+// cycle, and a set of random (seeded, so every run loses the same) runs of
+// `kBurstLength` numbers in it is dropped; the runs never touch, so each
+// is one burst. nftables keeps no state per burst that a rule could start
+// at random and count down, so the randomness is drawn here.
+constexpr int kBurstLength = 3;
+constexpr int kBurstCycle = 6000;
+
+std::string RandomBursts(int per_mille) {
+  const int bursts = kBurstCycle * per_mille / 1000 / kBurstLength;
+  std::mt19937 random(26);
+  std::uniform_int_distribution<int> start(0, kBurstCycle - kBurstLength);
+  std::set<int> starts;
+  while (static_cast<int>(starts.size()) < bursts) {
+    const int candidate = start(random);
+    auto next = starts.lower_bound(candidate);
+    const bool clear_after =
+        next == starts.end() || *next > candidate + kBurstLength;
+    const bool clear_before =
+        next == starts.begin() || *std::prev(next) + kBurstLength < candidate;
+    if (clear_after && clear_before)
+      starts.insert(candidate);
+  }
+  std::string elements;
+  for (int first : starts) {
+    elements += (elements.empty() ? "" : ", ") + std::to_string(first) + "-" +
+                std::to_string(first + kBurstLength - 1);
+  }
+  return "numgen inc mod " + std::to_string(kBurstCycle) + " { " + elements +
+         " }";
+}
 
 // Set once in main, before any thread starts.
 bool g_own_namespace = false;
@@ -99,7 +134,7 @@ bool SetLoss(const LossCell& cell, std::string* error) {
   }
   std::string rules = "flush ruleset\n";
   if (cell.per_mille > 0) {
-    const std::string match = cell.bursts ? "numgen inc mod 60 < 3"
+    const std::string match = cell.bursts ? RandomBursts(cell.per_mille)
                                           : "numgen random mod 1000 < " +
                                                 std::to_string(cell.per_mille);
     rules +=
