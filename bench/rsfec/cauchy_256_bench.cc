@@ -25,7 +25,7 @@ struct Shape {
   int k;
   int m;
 };
-const Shape kShapes[] = {{20, 6}, {46, 15}};
+const Shape kShapes[] = {{17, 5}, {20, 6}, {46, 15}};
 
 // A vector level: our block operations forced to it, and ISA-L's encoder of
 // the same level, called by name.

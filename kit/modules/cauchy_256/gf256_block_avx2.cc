@@ -19,6 +19,7 @@
 #pragma GCC target("avx2")
 #endif
 #include "modules/cauchy_256/gf256_product_kernel.h"
+#include "modules/cauchy_256/gf256_shuffle_kernel.h"
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -236,7 +237,120 @@ struct Avx2Vector {
   ZV_TARGET_AVX2 static inline Vec Xor(Vec a, Vec b) {
     return _mm256_xor_si256(a, b);
   }
+  ZV_TARGET_AVX2 static inline Vec And(Vec a, Vec b) {
+    return _mm256_and_si256(a, b);
+  }
+  ZV_TARGET_AVX2 static inline Vec Set1(uint8_t byte) {
+    return _mm256_set1_epi8(static_cast<char>(byte));
+  }
+  template <int s>
+  ZV_TARGET_AVX2 static inline Vec ShiftLeft(Vec v) {
+    return _mm256_slli_epi16(v, s);
+  }
+  template <int s>
+  ZV_TARGET_AVX2 static inline Vec ShiftRight(Vec v) {
+    return _mm256_srli_epi16(v, s);
+  }
+  ZV_TARGET_AVX2 static inline Vec Shuffle(Vec table, Vec index) {
+    return _mm256_shuffle_epi8(table, index);
+  }
+  ZV_TARGET_AVX2 static inline Vec LoadTable(const uint8_t* p) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
 };
+
+// The shuffle kernel on 16-byte vectors, in AVX encoding, for what is left
+// of a sub-block after the 32-byte strips.
+struct Avx128Vector {
+  using Vec = __m128i;
+  static constexpr size_t kWidth = 16;
+  ZV_TARGET_AVX2 static inline Vec Zero() { return _mm_setzero_si128(); }
+  ZV_TARGET_AVX2 static inline Vec Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  ZV_TARGET_AVX2 static inline void Store(uint8_t* p, Vec v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+  ZV_TARGET_AVX2 static inline Vec LoadAligned(const uint8_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  ZV_TARGET_AVX2 static inline void StoreAligned(uint8_t* p, Vec v) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+  ZV_TARGET_AVX2 static inline Vec Xor(Vec a, Vec b) {
+    return _mm_xor_si128(a, b);
+  }
+  ZV_TARGET_AVX2 static inline Vec And(Vec a, Vec b) {
+    return _mm_and_si128(a, b);
+  }
+  ZV_TARGET_AVX2 static inline Vec Set1(uint8_t byte) {
+    return _mm_set1_epi8(static_cast<char>(byte));
+  }
+  template <int s>
+  ZV_TARGET_AVX2 static inline Vec ShiftLeft(Vec v) {
+    return _mm_slli_epi16(v, s);
+  }
+  template <int s>
+  ZV_TARGET_AVX2 static inline Vec ShiftRight(Vec v) {
+    return _mm_srli_epi16(v, s);
+  }
+  ZV_TARGET_AVX2 static inline Vec Shuffle(Vec table, Vec index) {
+    return _mm_shuffle_epi8(table, index);
+  }
+  ZV_TARGET_AVX2 static inline Vec LoadTable(const uint8_t* p) {
+    return Load(p);
+  }
+};
+
+// From this many data blocks on, the shuffle kernel is the faster one:
+// the window kernel builds its tables for at most 16 data blocks at a time
+// and loads and stores every output's strips once per such chunk, while
+// the shuffle kernel transposes each block once per strip for all outputs.
+// Measured on AMD Zen 3, encoding 1408-byte blocks: the window kernel is
+// some 5 % faster at 17 and 20 data blocks, even at 30, and the shuffle
+// kernel some 5 % faster at 46.
+constexpr int kShuffleMinData = 33;
+
+// The window kernel in 32-byte strips, the last one overlapping the others
+// where the outputs are fresh, then the SSE2 strips and single bytes.
+void Avx2WindowProductSum(const uint8_t* const* data,
+                          int count,
+                          const uint8_t* elements,
+                          uint8_t* const* outputs,
+                          int output_count,
+                          size_t sub_bytes,
+                          bool accumulate) {
+  const size_t end = gf256_kernel::RunStrips<Avx2Vector>(
+      data, count, elements, outputs, output_count, sub_bytes, 0, accumulate);
+  if (end < sub_bytes) {
+    Gf256Sse2ProductStrips(data, count, elements, outputs, output_count,
+                           sub_bytes, end, accumulate);
+  }
+}
+
+// The shuffle kernel in 32-byte strips, then 16-byte ones (the last one
+// overlapping the others where the outputs are fresh), then what sums into
+// outputs leave of the last 16 bytes.
+void Avx2ShuffleProductSum(const uint8_t* const* data,
+                           int count,
+                           const uint8_t* elements,
+                           uint8_t* const* outputs,
+                           int output_count,
+                           size_t sub_bytes,
+                           bool accumulate) {
+  using gf256_kernel::RunKernelStrips;
+  size_t end = RunKernelStrips<gf256_shuffle::ShuffleKernel<Avx2Vector>>(
+      data, count, elements, outputs, output_count, sub_bytes, 0, accumulate,
+      /*overlap=*/false);
+  end = RunKernelStrips<gf256_shuffle::ShuffleKernel<Avx128Vector>>(
+      data, count, elements, outputs, output_count, sub_bytes, end, accumulate,
+      /*overlap=*/true);
+  if (end < sub_bytes) {
+    Gf256Sse2ProductStrips(data, count, elements, outputs, output_count,
+                           sub_bytes, end, accumulate);
+  }
+}
 
 void Avx2ProductSum(const uint8_t* const* data,
                     int count,
@@ -245,11 +359,12 @@ void Avx2ProductSum(const uint8_t* const* data,
                     int output_count,
                     size_t sub_bytes,
                     bool accumulate) {
-  const size_t end = gf256_kernel::RunStrips<Avx2Vector>(
-      data, count, elements, outputs, output_count, sub_bytes, 0, accumulate);
-  if (end < sub_bytes) {
-    Gf256Sse2ProductStrips(data, count, elements, outputs, output_count,
-                           sub_bytes, end, accumulate);
+  if (count >= kShuffleMinData) {
+    Avx2ShuffleProductSum(data, count, elements, outputs, output_count,
+                          sub_bytes, accumulate);
+  } else {
+    Avx2WindowProductSum(data, count, elements, outputs, output_count,
+                         sub_bytes, accumulate);
   }
 }
 

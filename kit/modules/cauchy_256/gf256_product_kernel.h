@@ -37,6 +37,34 @@ constexpr size_t kChunkTableBytes = 16384;
 constexpr int kMaxOutputs = 15;
 constexpr int kMaxData = 46;
 
+// The output whose elements are all 1 (the parity row), or -1.
+inline int ParityOutput(const uint8_t* elements, int count, int output_count) {
+  for (int t = 0; t < output_count; ++t) {
+    const uint8_t* row = elements + t * count;
+    if (std::all_of(row, row + count, [](uint8_t e) { return e == 1; }))
+      return t;
+  }
+  return -1;
+}
+
+// The eight sub-block strips of one output at `o`, sub-blocks s apart.
+template <typename V, typename Vec>
+inline void StoreStrips(uint8_t* o,
+                        size_t s,
+                        Vec a0,
+                        Vec a1,
+                        Vec a2,
+                        Vec a3,
+                        Vec a4,
+                        Vec a5,
+                        Vec a6,
+                        Vec a7) {
+  V::Store(o, a0), V::Store(o + s, a1), V::Store(o + 2 * s, a2);
+  V::Store(o + 3 * s, a3), V::Store(o + 4 * s, a4);
+  V::Store(o + 5 * s, a5), V::Store(o + 6 * s, a6);
+  V::Store(o + 7 * s, a7);
+}
+
 // V: Vec, Zero(), Load(p), LoadAligned(p), Store(p, v), StoreAligned(p, v),
 // Xor(a, b) and kWidth.
 template <typename V>
@@ -181,10 +209,7 @@ struct ProductKernel {
       a6 = Add2(a6, tables, &high);
       a7 = Add2(a7, tables, &high);
     }
-    V::Store(o, a0), V::Store(o + s, a1), V::Store(o + 2 * s, a2);
-    V::Store(o + 3 * s, a3), V::Store(o + 4 * s, a4);
-    V::Store(o + 5 * s, a5), V::Store(o + 6 * s, a6);
-    V::Store(o + 7 * s, a7);
+    StoreStrips<V>(o, s, a0, a1, a2, a3, a4, a5, a6, a7);
   }
 
   // The strips [begin, end) of every sub-block, end - begin a multiple of
@@ -201,12 +226,7 @@ struct ProductKernel {
                   size_t last,
                   bool accumulate) {
     // The parity output, if there is one, is summed by the table builds.
-    int parity = -1;
-    for (int t = 0; t < output_count && parity < 0; ++t) {
-      const uint8_t* row = elements + t * count;
-      if (std::all_of(row, row + count, [](uint8_t e) { return e == 1; }))
-        parity = t;
-    }
+    const int parity = ParityOutput(elements, count, output_count);
     // The index bytes of every output and data block, in the order the
     // sums read them.
     alignas(64) uint8_t indices[kMaxOutputs * kMaxData * 16];
@@ -246,11 +266,38 @@ struct ProductKernel {
   }
 };
 
-// Bytes [begin, sub_bytes) of every sub-block on vectors V, in strips of
-// V::kWidth; returns where the strips ended (the narrower paths take the
-// bytes from there). Fresh outputs that begin at byte 0 end instead in one
-// more strip overlapping the last one, whose overlap is computed again to
-// the same bytes; sums into outputs cannot count a byte twice.
+// Bytes [begin, sub_bytes) of every sub-block with Kernel (a strip kernel
+// of this module: W, kNoStrip and Run), in strips of Kernel::W; returns
+// where the strips ended (a narrower path takes the bytes from there). With
+// `overlap`, fresh outputs at least one strip wide end instead in one more
+// strip overlapping those before, whose overlap is computed again to the
+// same bytes; sums into outputs cannot count a byte twice.
+template <typename Kernel>
+size_t RunKernelStrips(const uint8_t* const* data,
+                       int count,
+                       const uint8_t* elements,
+                       uint8_t* const* outputs,
+                       int output_count,
+                       size_t sub_bytes,
+                       size_t begin,
+                       bool accumulate,
+                       bool overlap) {
+  constexpr size_t kWidth = Kernel::W;
+  if (count > kMaxData || output_count > kMaxOutputs || sub_bytes < begin)
+    return begin;
+  const size_t end = begin + (sub_bytes - begin) / kWidth * kWidth;
+  size_t last = Kernel::kNoStrip;
+  if (overlap && !accumulate && end < sub_bytes && sub_bytes >= kWidth)
+    last = sub_bytes - kWidth;
+  if (end > begin || last != Kernel::kNoStrip) {
+    Kernel::Run(data, count, elements, outputs, output_count, sub_bytes, begin,
+                end, last, accumulate);
+  }
+  return last != Kernel::kNoStrip ? sub_bytes : end;
+}
+
+// The window kernel on vectors V from byte `begin` on, overlapping its last
+// strip only where it starts at byte 0.
 template <typename V>
 size_t RunStrips(const uint8_t* const* data,
                  int count,
@@ -260,22 +307,9 @@ size_t RunStrips(const uint8_t* const* data,
                  size_t sub_bytes,
                  size_t begin,
                  bool accumulate) {
-  constexpr size_t kWidth = V::kWidth;
-  using Kernel = ProductKernel<V>;
-  if (count > kMaxData || output_count > kMaxOutputs || sub_bytes < begin)
-    return begin;
-  size_t end = begin + (sub_bytes - begin) / kWidth * kWidth;
-  size_t last = Kernel::kNoStrip;
-  if (end < sub_bytes && !accumulate && begin == 0 && end > 0) {
-    last = sub_bytes - kWidth;
-  }
-  if (end > begin) {
-    Kernel::Run(data, count, elements, outputs, output_count, sub_bytes, begin,
-                end, last, accumulate);
-  }
-  if (last != Kernel::kNoStrip)
-    end = sub_bytes;
-  return end;
+  return RunKernelStrips<ProductKernel<V>>(data, count, elements, outputs,
+                                           output_count, sub_bytes, begin,
+                                           accumulate, begin == 0);
 }
 
 }  // namespace gf256_kernel

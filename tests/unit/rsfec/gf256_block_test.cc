@@ -178,20 +178,25 @@ TEST_F(Gf256BlockOpsTest, SwapExchangesRangesOfAnyLength) {
 
 // The register-blocked product sums of every path that has them give the
 // bytes of the bit-sliced definition, for data counts across the chunks
-// the kernel builds tables for, sub-block sizes across its full, narrower
-// and byte strips, fresh and accumulated, with and without a parity row
-// (every element 1), which the kernel sums while it builds its tables.
+// the kernels transpose or build tables for and on both sides of where the
+// AVX2 path changes kernel, sub-block sizes across their full, narrower and
+// byte strips, fresh and accumulated, with and without a parity row (every
+// element 1), which the kernels sum apart, on buffers at any alignment.
 TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
   struct Shape {
     int count;
     int outputs;
     size_t sub_bytes;
     bool parity_row;
-  } shapes[] = {{20, 5, 176, false}, {46, 14, 176, false}, {17, 1, 200, false},
-                {1, 3, 64, false},   {5, 2, 48, false},    {9, 4, 16, false},
-                {3, 2, 13, false},   {33, 6, 1, false},    {20, 6, 176, true},
-                {46, 15, 176, true}, {17, 3, 200, true},   {2, 1, 40, true},
-                {35, 4, 24, true}};
+    size_t shift;  // Of every data and output buffer from its allocation.
+  } shapes[] = {
+      {20, 5, 176, false, 0}, {46, 14, 176, false, 0}, {17, 1, 200, false, 0},
+      {1, 3, 64, false, 0},   {5, 2, 48, false, 0},    {9, 4, 16, false, 0},
+      {3, 2, 13, false, 0},   {33, 6, 1, false, 0},    {20, 6, 176, true, 0},
+      {46, 15, 176, true, 0}, {17, 3, 200, true, 0},   {2, 1, 40, true, 0},
+      {35, 4, 24, true, 0},   {40, 7, 200, false, 3},  {34, 5, 13, false, 1},
+      {36, 3, 40, true, 5},   {46, 15, 48, true, 7},   {33, 9, 100, false, 0},
+      {20, 6, 176, true, 9},  {46, 2, 16, false, 2}};
   Random random(77);
   for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
     if (path->product_sum == nullptr)
@@ -201,14 +206,14 @@ TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
         SCOPED_TRACE(testing::Message()
                      << path->name << " count " << shape.count << " outputs "
                      << shape.outputs << " sub_bytes " << shape.sub_bytes
-                     << " parity row " << shape.parity_row << " accumulate "
-                     << accumulate);
+                     << " parity row " << shape.parity_row << " shift "
+                     << shape.shift << " accumulate " << accumulate);
         const size_t bytes = 8 * shape.sub_bytes;
         std::vector<std::vector<uint8_t>> data;
         std::vector<const uint8_t*> pointers;
         for (int d = 0; d < shape.count; ++d) {
-          data.push_back(RandomBytes(bytes, &random));
-          pointers.push_back(data.back().data());
+          data.push_back(RandomBytes(bytes + shape.shift, &random));
+          pointers.push_back(data.back().data() + shape.shift);
         }
         std::vector<uint8_t> elements =
             RandomBytes(shape.count * shape.outputs, &random);
@@ -221,12 +226,12 @@ TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
         std::vector<std::vector<uint8_t>> expected, actual;
         std::vector<uint8_t*> expected_outputs, actual_outputs;
         for (int t = 0; t < shape.outputs; ++t) {
-          expected.push_back(RandomBytes(bytes, &random));
+          expected.push_back(RandomBytes(bytes + shape.shift, &random));
           actual.push_back(expected.back());
         }
         for (int t = 0; t < shape.outputs; ++t) {
-          expected_outputs.push_back(expected[t].data());
-          actual_outputs.push_back(actual[t].data());
+          expected_outputs.push_back(expected[t].data() + shape.shift);
+          actual_outputs.push_back(actual[t].data() + shape.shift);
         }
         Gf256ProductSumTail(pointers.data(), shape.count, elements.data(),
                             expected_outputs.data(), shape.outputs,
