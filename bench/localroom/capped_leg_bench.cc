@@ -65,6 +65,7 @@ class PictureFeed {
               int width,
               int height)
       : thread_([this, source, width, height] {
+          const webrtc::MovingPicture picture(width, height);
           for (int index = 0; !stop_.load(); ++index) {
             const int64_t now_us = rtc::TimeMicros();
             int out_width, out_height, crop_width, crop_height, crop_x, crop_y;
@@ -72,9 +73,8 @@ class PictureFeed {
                                    &out_height, &crop_width, &crop_height,
                                    &crop_x, &crop_y)) {
               source->OnVideoFrame(
-                  "", webrtc::VideoFrame(
-                          webrtc::MakeMovingPicture(width, height, index),
-                          webrtc::kVideoRotation_0, now_us));
+                  "", webrtc::VideoFrame(picture.Frame(index),
+                                         webrtc::kVideoRotation_0, now_us));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFps));
           }

@@ -27,14 +27,20 @@ constexpr auto kPageTimeout = std::chrono::seconds(30);
 // receiving element presents. Figures go to /frames four times a second.
 constexpr char kPage[] = R"(<html><body><script>
 const W = 1280, H = 720, FPS = 30, BITS = 24, CELL = 40;
+// The kit's moving picture: the texture (x ^ y) & 255 moved 3 pixels left
+// and 2 down each frame, drawn as a window into one picture that is a
+// period larger each way, so the motion never jumps.
+const PERIOD = 256, STEP_X = 3, STEP_Y = -2;
 const sleep = (ms) => new Promise(r => setTimeout(r, ms));
-function texture(ctx, i) {
-  const image = ctx.createImageData(W, H);
+const wrap = (v) => ((v % PERIOD) + PERIOD) % PERIOD;
+function texture(ctx) {
+  const w = W + PERIOD, h = H + PERIOD;
+  const image = ctx.createImageData(w, h);
   const d = image.data;
-  for (let y = 0; y < H; ++y) {
-    for (let x = 0; x < W; ++x) {
-      const v = ((x + 3 * i) ^ (y - 2 * i)) & 255;
-      const o = (y * W + x) * 4;
+  for (let y = 0; y < h; ++y) {
+    for (let x = 0; x < w; ++x) {
+      const v = (x ^ y) & 255;
+      const o = (y * w + x) * 4;
       d[o] = d[o + 1] = d[o + 2] = v;
       d[o + 3] = 255;
     }
@@ -47,11 +53,12 @@ function texture(ctx, i) {
     canvas.width = W;
     canvas.height = H;
     const ctx = canvas.getContext('2d');
-    const pictures = [];
-    for (let i = 0; i < FPS; ++i) pictures.push(texture(ctx, i));
+    const picture = texture(ctx);
     let index = 0;
     const draw = () => {
-      ctx.putImageData(pictures[index++ % pictures.length], 0, 0);
+      const x = wrap(wrap(index) * STEP_X), y = wrap(wrap(index) * STEP_Y);
+      ++index;
+      ctx.putImageData(picture, -x, -y, x, y, W, H);
       const t = Math.round(performance.now() * 10);
       for (let b = 0; b < BITS; ++b) {
         ctx.fillStyle = (t >> b) & 1 ? '#fff' : '#000';

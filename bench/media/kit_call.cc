@@ -20,6 +20,7 @@
 #include "api/video_codecs/builtin_video_decoder_factory.h"
 #include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "bench/media/moving_picture.h"
+#include "bench/media/stage_times.h"
 #include "media/base/remote_video_track_source.h"
 #include "modules/audio_device/audio_device_dummy.h"
 #include "rtc_base/time_utils.h"
@@ -33,9 +34,6 @@ using test::TestPeer;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kFps = 30;
-// A one-second cycle of pictures, made before the run so that drawing them
-// is not counted as media work.
-constexpr int kPictureCycle = kFps;
 
 double ProcessCpuSeconds() {
   struct rusage usage;
@@ -82,8 +80,12 @@ class CaptureTimes : public rtc::VideoSinkInterface<VideoFrame> {
       return;
     }
     auto it = captured_.find(frame.timestamp() - offset_);
-    if (it != captured_.end() && measuring_)
+    if (it != captured_.end() && measuring_) {
       latencies_ms_.push_back((now_us - it->second) / 1000.0);
+      FrameStages& stages = stages_[it->first];
+      stages.capture_us = it->second;
+      stages.sink_us = now_us;
+    }
   }
 
   // Ends the warm-up: the offset is settled and latencies are kept.
@@ -101,12 +103,21 @@ class CaptureTimes : public rtc::VideoSinkInterface<VideoFrame> {
     return offset_known_;
   }
 
-  // The latencies, and when each frame came (rtc::TimeMicros in ms).
-  std::vector<double> StopMeasuring(std::vector<double>* frame_times_ms) {
+  // The latencies, when each frame came (rtc::TimeMicros in ms) and the
+  // capture and sink times of each measured frame, by capture timestamp.
+  std::vector<double> StopMeasuring(std::vector<double>* frame_times_ms,
+                                    std::map<uint32_t, FrameStages>* stages) {
     std::lock_guard<std::mutex> lock(mutex_);
     measuring_ = false;
     *frame_times_ms = frame_times_ms_;
+    *stages = stages_;
     return latencies_ms_;
+  }
+
+  // Wire minus capture timestamp, once measuring started.
+  uint32_t offset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return offset_;
   }
 
   int width() {
@@ -130,6 +141,7 @@ class CaptureTimes : public rtc::VideoSinkInterface<VideoFrame> {
   int width_ = 0;
   std::vector<double> latencies_ms_;
   std::vector<double> frame_times_ms_;
+  std::map<uint32_t, FrameStages> stages_;
 };
 
 class PcmCounter : public AudioTrackSinkInterface {
@@ -206,23 +218,24 @@ bool Negotiate(TestPeer* a, TestPeer* b, const std::string& codec) {
          a->SetRemote(Parse("answer", b->LocalText()));
 }
 
+// The kit's own codecs, with their times recorded in `stages`.
 rtc::scoped_refptr<PeerConnectionFactoryInterface> MediaFactory(
-    const std::string& capture_file) {
+    const std::string& capture_file,
+    StageTimes* stages) {
   return CreatePeerConnectionFactory(
       nullptr, nullptr, nullptr, AudioDeviceDummy::Create(capture_file, ""),
       CreateBuiltinAudioEncoderFactory(), CreateBuiltinAudioDecoderFactory(),
-      CreateBuiltinVideoEncoderFactory(), CreateBuiltinVideoDecoderFactory(),
-      nullptr, nullptr);
+      stages->WrapEncoderFactory(CreateBuiltinVideoEncoderFactory()),
+      stages->WrapDecoderFactory(CreateBuiltinVideoDecoderFactory()), nullptr,
+      nullptr);
 }
 
 // Feeds the pictures at 30 fps on its own thread until stopped, recording
 // each frame's capture time.
 class Camera {
  public:
-  Camera(TestPeer* peer, CaptureTimes* times) : peer_(peer), times_(times) {
-    for (int i = 0; i < kPictureCycle; ++i)
-      pictures_.push_back(MakeMovingPicture(kWidth, kHeight, i));
-  }
+  Camera(TestPeer* peer, CaptureTimes* times)
+      : peer_(peer), times_(times), picture_(kWidth, kHeight) {}
   ~Camera() { Stop(); }
 
   void Start() {
@@ -233,6 +246,7 @@ class Camera {
     if (thread_.joinable())
       thread_.join();
   }
+  int64_t frames() const { return frames_; }
 
  private:
   void Run() {
@@ -243,9 +257,9 @@ class Camera {
       const int64_t now_us = rtc::TimeMicros();
       const uint32_t rtp_timestamp = static_cast<uint32_t>(now_us * 9 / 100);
       times_->OnCaptured(rtp_timestamp, now_us);
-      source->sink()->OnFrame(VideoFrame(pictures_[i % pictures_.size()],
-                                         rtp_timestamp, now_us / 1000,
-                                         kVideoRotation_0));
+      source->sink()->OnFrame(VideoFrame(picture_.Frame(i), rtp_timestamp,
+                                         now_us / 1000, kVideoRotation_0));
+      ++frames_;
       next += std::chrono::microseconds(1000000 / kFps);
       std::this_thread::sleep_until(next);
     }
@@ -253,8 +267,10 @@ class Camera {
 
   TestPeer* const peer_;
   CaptureTimes* const times_;
-  std::vector<rtc::scoped_refptr<I420Buffer>> pictures_;
+  // Made before the run, so that drawing is not counted as media work.
+  const MovingPicture picture_;
   std::atomic<bool> stop_{false};
+  std::atomic<int64_t> frames_{0};
   std::thread thread_;
 };
 
@@ -321,6 +337,43 @@ std::string CallCounters(PeerConnectionInterface* sender,
          VideoCounters(sender, "candidate-pair", {"availableOutgoingBitrate"});
 }
 
+// A's video encoder counters so far, and the encoder's name when `encoder`
+// is given; `captured` is left to the caller.
+SendCounts SenderCounters(PeerConnectionInterface* pc,
+                          std::string* encoder = nullptr) {
+  SendCounts counts;
+  rtc::scoped_refptr<const RTCStatsReport> report = test::GetStats(pc);
+  if (!report)
+    return counts;
+  for (const RTCStats& stats : *report) {
+    if (std::string(stats.type()) != RTCOutboundRTPStreamStats::kType)
+      continue;
+    const auto& outbound = stats.cast_to<RTCOutboundRTPStreamStats>();
+    if (!outbound.frames_encoded.is_defined())
+      continue;
+    counts.encoded += *outbound.frames_encoded;
+    if (encoder != nullptr && outbound.encoder_name.is_defined())
+      *encoder = *outbound.encoder_name;
+    counts.skipped_by_encoder +=
+        outbound.drop_frames_by_encoder.ValueOrDefault(0);
+    counts.dropped_while_busy +=
+        outbound.drop_frames_by_capture.ValueOrDefault(0);
+    counts.dropped_over_rate +=
+        outbound.drop_frames_by_rate_limiter.ValueOrDefault(0);
+  }
+  return counts;
+}
+
+SendCounts CountsBetween(const SendCounts& start, const SendCounts& end) {
+  SendCounts counts;
+  counts.captured = end.captured - start.captured;
+  counts.encoded = end.encoded - start.encoded;
+  counts.skipped_by_encoder = end.skipped_by_encoder - start.skipped_by_encoder;
+  counts.dropped_while_busy = end.dropped_while_busy - start.dropped_while_busy;
+  counts.dropped_over_rate = end.dropped_over_rate - start.dropped_over_rate;
+  return counts;
+}
+
 }  // namespace
 
 MediaFigures RunKitPeers(const std::string& codec,
@@ -330,10 +383,11 @@ MediaFigures RunKitPeers(const std::string& codec,
   const std::string tone = WriteToneFile();
   // Outlive the peers, whose threads call them.
   CaptureTimes times;
+  StageTimes stage_times;
   PcmCounter pcm;
   {
-    TestPeer a(MediaFactory(tone));
-    TestPeer b(MediaFactory(""));
+    TestPeer a(MediaFactory(tone, &stage_times));
+    TestPeer b(MediaFactory("", &stage_times));
     a.AddLocalTracks("audio-a", "video-a");
     if (!Negotiate(&a, &b, codec) || !a.WaitConnected() || !b.WaitConnected()) {
       figures.error = "the kit peers did not connect";
@@ -350,15 +404,25 @@ MediaFigures RunKitPeers(const std::string& codec,
       Camera camera(&a, &times);
       camera.Start();
       std::this_thread::sleep_for(std::chrono::milliseconds(warm_up_ms));
+      // Counters are read outside the CPU window: stats cost time too.
+      SendCounts sent_start = SenderCounters(a.pc());
+      sent_start.captured = camera.frames();
       const bool matched = times.StartMeasuring();
       figures.window_start_ms = rtc::TimeMicros() / 1000.0;
       const int64_t pcm_start = pcm.frames_;
       const double cpu_start = ProcessCpuSeconds();
       std::this_thread::sleep_for(std::chrono::milliseconds(media_ms));
       const double cpu_seconds = ProcessCpuSeconds() - cpu_start;
-      figures.latency = Summarize(times.StopMeasuring(&figures.frame_times_ms));
+      std::map<uint32_t, FrameStages> stages;
+      figures.latency =
+          Summarize(times.StopMeasuring(&figures.frame_times_ms, &stages));
+      SendCounts sent_end = SenderCounters(a.pc(), &figures.encoder);
+      sent_end.captured = camera.frames();
       const int64_t pcm_frames = pcm.frames_ - pcm_start;
       camera.Stop();
+      figures.sent = CountsBetween(sent_start, sent_end);
+      stage_times.Join(times.offset(), &stages);
+      figures.stages = SummarizeStages(stages);
       figures.receiver_counters = CallCounters(a.pc(), b.pc());
       figures.received_width = times.width();
       figures.codec = VideoCodecOf(b.LocalText());

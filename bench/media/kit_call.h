@@ -5,12 +5,26 @@
 #include <vector>
 
 #include "bench/media/playout_figures.h"
+#include "bench/media/stage_times.h"
 
 namespace webrtc {
 
 // What a call between two kit peers in this process gave: A sends a
 // 1280x720, 30 fps stream of moving content and a tone, B receives and
 // decodes them.
+// What happened to A's video frames between the camera and the wire over
+// the measured window.
+struct SendCounts {
+  int64_t captured = 0;
+  int64_t encoded = 0;
+  // The encoder's own rate control skipped them.
+  int64_t skipped_by_encoder = 0;
+  // Never given to the encoder: it was still busy with an earlier frame,
+  // or they came too soon after the last one for the frame rate.
+  int64_t dropped_while_busy = 0;
+  int64_t dropped_over_rate = 0;
+};
+
 struct MediaFigures {
   // The call ran and the media flowed smoothly.
   bool ok = false;
@@ -26,8 +40,13 @@ struct MediaFigures {
   double window_start_ms = 0;
   int received_width = 0;
   std::string codec;
+  // A's encoder, as its "outbound-rtp" statistics name it.
+  std::string encoder;
   // B's "inbound-rtp" video counters at the end, as "name=value" pairs.
   std::string receiver_counters;
+  SendCounts sent;
+  // Where the latency of the measured frames went.
+  StageFigures stages;
 };
 
 // Connects the peers (with `codec` preferred when given), lets the media

@@ -103,15 +103,13 @@ void RunVideoPipeline(benchmark::State& state, const SdpVideoFormat& format) {
   encoder->InitEncode(&codec, 2, 1200);
   encoder->RegisterEncodeCompleteCallback(&packetizer);
 
-  std::vector<rtc::scoped_refptr<I420Buffer>> pictures;
-  for (int i = 0; i < 8; ++i)
-    pictures.push_back(MakeMovingPicture(kWidth, kHeight, i));
+  const MovingPicture picture(kWidth, kHeight);
   int index = 0;
   const double cpu_start = ProcessCpuSeconds();
   for (auto _ : state) {
     const int64_t now_us = rtc::TimeMicros();
-    VideoFrame frame(pictures[index % pictures.size()],
-                     static_cast<uint32_t>(now_us / 100), 0, kVideoRotation_0);
+    VideoFrame frame(picture.Frame(index), static_cast<uint32_t>(now_us / 100),
+                     0, kVideoRotation_0);
     const int before = sink.frames;
     encoder->Encode(frame, nullptr);
     // Wait for the decoded frame: the loop measures the whole path.

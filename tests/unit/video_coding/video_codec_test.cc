@@ -194,6 +194,56 @@ TEST(VideoCodecTest, EncodeDecodeRoundTrip) {
   }
 }
 
+// A fine texture panning steadily, as a camera moving over a detailed
+// scene: every block changes on every frame, but nothing is a scene cut.
+VideoFrame MakePanningFrame(int width, int height, int index) {
+  rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(width, height);
+  I420Buffer::SetBlack(buffer.get());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      buffer->MutableDataY()[y * buffer->StrideY() + x] =
+          static_cast<uint8_t>((x + 3 * index) ^ (y - 2 * index));
+    }
+  }
+  return VideoFrame::Builder()
+      .set_video_frame_buffer(buffer)
+      .set_timestamp_rtp(3000 * index)
+      .set_timestamp_ms(1000 + 33 * index)
+      .build();
+}
+
+// A key frame is many times the size of the others and holds up the frames
+// behind it: real-time encoders send one at the start and when asked only.
+TEST(VideoCodecTest, KeyFramesOnlyWhenAsked) {
+  std::unique_ptr<VideoEncoderFactory> encoders =
+      CreateBuiltinVideoEncoderFactory();
+  constexpr int kFrames = 45;
+  constexpr int kAskedAt = 30;
+  for (const CodecCase& c : AllCodecs()) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<VideoEncoder> encoder =
+        encoders->CreateVideoEncoder(c.format);
+    CollectingEncodeCallback encoded;
+    const VideoCodec codec = SingleLayerCodec(c.type, 640, 360);
+    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder->InitEncode(&codec, 1, 1200));
+    encoder->RegisterEncodeCompleteCallback(&encoded);
+    for (int i = 0; i < kFrames; ++i) {
+      const std::vector<VideoFrameType> types(
+          1, i == kAskedAt ? VideoFrameType::kVideoFrameKey
+                           : VideoFrameType::kVideoFrameDelta);
+      ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK,
+                encoder->Encode(MakePanningFrame(640, 360, i), &types));
+    }
+    ASSERT_EQ(static_cast<size_t>(kFrames), encoded.frames.size());
+    std::vector<int> key_frames;
+    for (const EncodedFrame& frame : encoded.frames) {
+      if (frame.image._frameType == VideoFrameType::kVideoFrameKey)
+        key_frames.push_back(static_cast<int>(frame.image.Timestamp() / 3000));
+    }
+    EXPECT_EQ((std::vector<int>{0, kAskedAt}), key_frames);
+  }
+}
+
 TEST(VideoCodecTest, H264FragmentsAreNalUnits) {
   for (const char* mode : {"1", "0"}) {
     SCOPED_TRACE(mode);

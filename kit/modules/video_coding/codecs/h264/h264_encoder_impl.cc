@@ -93,6 +93,14 @@ bool H264EncoderImpl::CreateEncoder(int32_t number_of_cores) {
   params.uiIntraPeriod = codec_.H264()->keyFrameInterval;
   params.bPrefixNalAddingCtrl = false;
   params.bEnableDenoise = false;
+  // OpenH264's scene-change detector compares blocks in place, so a camera
+  // panning over fine detail looks like a cut to it and it starts a new
+  // IDR picture: many times a delta frame's size, it holds up the frames
+  // behind it and rate control then skips the next ones. Camera video
+  // sends key frames at the start and when the receiver asks only; a real
+  // cut is coded as a delta frame with intra blocks.
+  if (params.iUsageType == CAMERA_VIDEO_REAL_TIME)
+    params.bEnableSceneChangeDetect = false;
   params.bEnableBackgroundDetection = true;
   params.bEnableAdaptiveQuant = true;
   params.bEnableLongTermReference = false;
