@@ -244,6 +244,38 @@ TEST(VideoCodecTest, KeyFramesOnlyWhenAsked) {
   }
 }
 
+// At a rate far below what the picture needs, encoders skip frames; each
+// frame given to one comes out or is reported dropped, so that the send
+// statistics count what the encoder skipped.
+TEST(VideoCodecTest, SkippedFramesAreReported) {
+  std::unique_ptr<VideoEncoderFactory> encoders =
+      CreateBuiltinVideoEncoderFactory();
+  constexpr int kFrames = 60;
+  for (const CodecCase& c : AllCodecs()) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<VideoEncoder> encoder =
+        encoders->CreateVideoEncoder(c.format);
+    CollectingEncodeCallback encoded;
+    const VideoCodec codec = cricket::CreateVideoCodec(
+        c.type, {cricket::GetSingleLayer(640, 360, 56, 30)},
+        VideoCodecMode::kRealtimeVideo);
+    ASSERT_TRUE(codec.H264().frameDroppingOn && codec.VP8().frameDroppingOn);
+    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder->InitEncode(&codec, 1, 1200));
+    encoder->RegisterEncodeCompleteCallback(&encoded);
+    VideoBitrateAllocation allocation;
+    allocation.SetBitrate(0, 0, 50000);
+    encoder->SetRates(
+        VideoEncoder::RateControlParameters(allocation, 30, 50000));
+    for (int i = 0; i < kFrames; ++i) {
+      ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK,
+                encoder->Encode(MakePanningFrame(640, 360, i), nullptr));
+    }
+    EXPECT_GT(encoded.dropped, 0);
+    EXPECT_EQ(static_cast<size_t>(kFrames),
+              encoded.frames.size() + static_cast<size_t>(encoded.dropped));
+  }
+}
+
 TEST(VideoCodecTest, H264FragmentsAreNalUnits) {
   for (const char* mode : {"1", "0"}) {
     SCOPED_TRACE(mode);
