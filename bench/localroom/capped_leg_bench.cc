@@ -1,11 +1,12 @@
-// A publisher behind a capped uplink: one client publishes a moving camera
-// picture through the local room server, and once it sends above the cap
-// the forwarder caps its leg at the benchmark's rate behind a 200 ms
+// A publisher behind a capped uplink: one client publishes a panning,
+// grainy camera picture through the local room server, and once it sends above
+// the cap the forwarder caps its leg at the benchmark's rate behind a 200 ms
 // tail-drop queue (the forwarder's test control) and follows the cap for
 // 30 s. The forwarder's delay-based REMB is what should hold the sender
 // under the cap without overflowing the queue. A 1 Mbit/s cap on a
-// 1280x720 picture (sent at about 1.2 Mbit/s when free) and a 500 kbit/s
-// cap on a 640x360 one (about 800 kbit/s).
+// 1280x720 picture and a 500 kbit/s cap on a 640x360 one, each about
+// 1.5 times the cap when free. Key frames the encoder makes on its own
+// show here: each one builds a queue the estimate has to read.
 //
 // Reported per case:
 //   free_kbps       what the publisher sent before the cap;
@@ -27,11 +28,11 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/media/moving_picture.h"
 #include "rtc_base/event.h"
 #include "rtc_base/time_utils.h"
 #include "src/room/room_manager.h"
@@ -57,7 +58,32 @@ test::LocalRoomServer& Server() {
   return test::ProcessLocalRoomServer();
 }
 
-// Feeds the moving picture into a source at the camera's rate while it
+// A texture panning two pixels a frame to the left and one down, with fresh
+// grain on each frame as a camera's sensor gives it: every frame costs
+// bits, none is a new scene.
+rtc::scoped_refptr<webrtc::I420Buffer> NoisyPanorama(int width,
+                                                     int height,
+                                                     int index) {
+  static std::mt19937 grain(7);
+  rtc::scoped_refptr<webrtc::I420Buffer> buffer =
+      webrtc::I420Buffer::Create(width, height);
+  webrtc::I420Buffer::SetBlack(buffer.get());
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
+    for (int x = 0; x < width; ++x) {
+      const int u = x + 2 * index;
+      const int v = y - index;
+      // A smooth hash of the panned position: blotches of a few pixels.
+      const uint32_t cell = static_cast<uint32_t>((u / 6) * 73856093) ^
+                            static_cast<uint32_t>((v / 6) * 19349663);
+      const int base = 64 + static_cast<int>((cell * 2654435761u) >> 25);
+      row[x] = static_cast<uint8_t>(base + static_cast<int>(grain() % 9) - 4);
+    }
+  }
+  return buffer;
+}
+
+// Feeds the panorama into a source at the camera's rate while it
 // lives.
 class PictureFeed {
  public:
@@ -65,7 +91,6 @@ class PictureFeed {
               int width,
               int height)
       : thread_([this, source, width, height] {
-          const webrtc::MovingPicture picture(width, height);
           for (int index = 0; !stop_.load(); ++index) {
             const int64_t now_us = rtc::TimeMicros();
             int out_width, out_height, crop_width, crop_height, crop_x, crop_y;
@@ -73,7 +98,7 @@ class PictureFeed {
                                    &out_height, &crop_width, &crop_height,
                                    &crop_x, &crop_y)) {
               source->OnVideoFrame(
-                  "", webrtc::VideoFrame(picture.Frame(index),
+                  "", webrtc::VideoFrame(NoisyPanorama(width, height, index),
                                          webrtc::kVideoRotation_0, now_us));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1000 / kFps));
