@@ -128,8 +128,14 @@ void VideoReceiveStream::OnRtt(int64_t rtt_ms) {
 }
 
 void VideoReceiveStream::RequestKeyFrame() {
-  if (config_.rtcp != nullptr && config_.rtcp->SendPli(config_.remote_ssrc))
-    ++pli_sent_;
+  if (config_.rtcp == nullptr)
+    return;
+  if (!config_.key_frame_request_by_fir) {
+    if (config_.rtcp->SendPli(config_.remote_ssrc))
+      ++pli_sent_;
+  } else if (config_.rtcp->SendFir(config_.remote_ssrc)) {
+    ++fir_sent_;
+  }
 }
 
 void VideoReceiveStream::SendNack(
@@ -147,6 +153,7 @@ VideoReceiveStream::Stats VideoReceiveStream::GetStats() const {
   stats.bytes_received = bytes_received_;
   stats.packets_dropped = packets_dropped_;
   stats.pli_sent = pli_sent_;
+  stats.fir_sent = fir_sent_;
   stats.nack_sent = nack_sent_;
   return stats;
 }

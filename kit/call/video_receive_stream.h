@@ -45,8 +45,10 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
     std::map<int, int> rtx_associated_payload_types;
     VideoDecoderFactory* decoder_factory = nullptr;
     rtc::VideoSinkInterface<VideoFrame>* sink = nullptr;
-    // Where NACK and PLI go; must outlive the stream.
+    // Where NACK and key-frame requests go; must outlive the stream.
     RtcpTransceiver* rtcp = nullptr;
+    // Key frames are asked for by FIR: the far end takes no PLI.
+    bool key_frame_request_by_fir = false;
     // Also see every packet of remote_ssrc (an RS-FEC receive stream);
     // must outlive the stream.
     std::vector<RtpPacketSinkInterface*> secondary_sinks;
@@ -73,6 +75,7 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
     int64_t bytes_received = 0;
     int64_t packets_dropped = 0;
     int64_t pli_sent = 0;
+    int64_t fir_sent = 0;
     int64_t nack_sent = 0;
   };
 
@@ -103,6 +106,7 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
   std::atomic<int64_t> bytes_received_{0};
   std::atomic<int64_t> packets_dropped_{0};
   std::atomic<int64_t> pli_sent_{0};
+  std::atomic<int64_t> fir_sent_{0};
   std::atomic<int64_t> nack_sent_{0};
   // Last: its threads call the members above.
   std::unique_ptr<VideoReceivePipeline> pipeline_;

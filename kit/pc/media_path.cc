@@ -590,8 +590,17 @@ std::unique_ptr<VideoReceiveStream> MediaPath::MakeVideoReceiveStream(
   VideoReceiveStream::Config config;
   config.remote_ssrc = ssrc;
   stream.GetFidSsrc(ssrc, &config.rtx_ssrc);
+  bool first_codec = true;
   for (const cricket::SdpCodec& codec : local.codecs()) {
     int apt = -1;
+    if (IsVideoMediaCodec(codec) && first_codec) {
+      // The codecs of a description share their feedback in practice; the
+      // first, the one sent, says how the far end takes key-frame requests.
+      first_codec = false;
+      config.key_frame_request_by_fir =
+          !codec.HasFeedbackParam({"nack", "pli"}) &&
+          codec.HasFeedbackParam({"ccm", "fir"});
+    }
     if (IsVideoMediaCodec(codec))
       config.codecs.emplace(codec.id, ToVideoFormat(codec));
     else if (codec.IsRtx() && codec.GetParam("apt", &apt))
@@ -950,7 +959,7 @@ void MediaPath::FillInboundStats(uint32_t ssrc,
       static_cast<double>(stats.pipeline.total_decode_time_ms);
   out->nack_count = static_cast<uint32_t>(stats.nack_sent);
   out->pli_count = static_cast<uint32_t>(stats.pli_sent);
-  out->fir_count = 0;  // key frames are asked for by PLI
+  out->fir_count = static_cast<uint32_t>(stats.fir_sent);
   out->frames_dropped = static_cast<uint32_t>(stats.pipeline.frames_dropped);
   out->freeze_count = static_cast<uint32_t>(stats.pipeline.freeze_count);
   out->total_freezes_duration =

@@ -103,12 +103,20 @@ class FeedbackToSender : public RtcpFeedbackObserver {
   }
   void OnKeyFrameRequest(uint32_t ssrc, bool fir) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (fir)
+      ++firs_;
     if (stream_)
       stream_->OnKeyFrameRequest(ssrc);
+  }
+  // FIRs that reached the sender.
+  unsigned firs() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return firs_;
   }
 
  private:
   std::mutex mutex_;
+  unsigned firs_ = 0;
   VideoSendStream* stream_ = nullptr;
 };
 
@@ -171,6 +179,8 @@ struct LoopCase {
   const char* name;
   const char* codec;
   Loss loss;
+  // The far end takes key-frame requests by FIR only.
+  bool fir = false;
 };
 
 // Picks the packets a case loses; called on the pacer thread only.
@@ -250,6 +260,7 @@ TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
   receive_config.decoder_factory = decoders.get();
   receive_config.sink = &sink;
   receive_config.rtcp = &receiver_rtcp;
+  receive_config.key_frame_request_by_fir = c.fir;
   auto receive_stream = std::make_unique<VideoReceiveStream>(receive_config);
 
   LossyNetwork network(MakeDropRule(c.loss), receive_stream.get());
@@ -299,7 +310,9 @@ TEST_P(VideoStreamLoopTest, DecodesThroughLoss) {
       break;
     case Loss::kFirstKeyFrame:
       EXPECT_GE(network.dropped(), 1);
-      EXPECT_GE(received.pli_sent, 1);
+      EXPECT_GE(c.fir ? received.fir_sent : received.pli_sent, 1);
+      EXPECT_EQ(0, c.fir ? received.pli_sent : received.fir_sent);
+      EXPECT_EQ(c.fir, feedback.firs() > 0);
       EXPECT_GE(sent.layers[0].key_frames_encoded, 2);
       break;
   }
@@ -314,7 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"H264NackRecoversAPacket", "H264", Loss::kOneDeltaPacket},
         LoopCase{"H264PliRecoversTheKeyFrame", "H264", Loss::kFirstKeyFrame},
         LoopCase{"Vp8NackRecoversAPacket", "VP8", Loss::kOneDeltaPacket},
-        LoopCase{"Vp8PliRecoversTheKeyFrame", "VP8", Loss::kFirstKeyFrame}),
+        LoopCase{"Vp8PliRecoversTheKeyFrame", "VP8", Loss::kFirstKeyFrame},
+        LoopCase{"Vp8FirRecoversTheKeyFrameWithoutPli", "VP8",
+                 Loss::kFirstKeyFrame, true}),
     [](const ::testing::TestParamInfo<LoopCase>& info) {
       return std::string(info.param.name);
     });
