@@ -27,9 +27,9 @@ class ZVRTC_API ZVRTC {
   static ZVRTCClient* CreateClient(ZVClientEventListener* listener);
   // Once DestroyClient, or a CreateClient or SetClientEventListener that
   // replaced a listener, returns, no callback runs into the client's
-  // listeners (its event, live streaming and network quality listeners) or
-  // the replaced one (but the one the call is made from), and the
-  // application may free them.
+  // listeners (its event, live streaming and network quality listeners, and
+  // those its publish, role and relay calls were given) or the replaced one
+  // (but the one the call is made from), and the application may free them.
   static void DestroyClient(ZVRTCClient* client);
 
   // Each returns null while a track of its kind exists (one camera, one

@@ -154,7 +154,7 @@ void RoomManager::SetClientEventListener(ZVClientEventListener* listener) {
   ZVClientEventListener* const old = client_event_listener_.exchange(listener);
   ShareClientEventListener(listener);
   if (old && old != listener)
-    WaitOutClientCallback();
+    WaitOutEngineCallbacks();
 }
 
 void RoomManager::DetachClientEventListener(ZVClientEventListener* listener) {
@@ -164,7 +164,7 @@ void RoomManager::DetachClientEventListener(ZVClientEventListener* listener) {
     return;
   }
   ShareClientEventListener(nullptr);
-  WaitOutClientCallback();
+  WaitOutEngineCallbacks();
 }
 
 void RoomManager::ShareClientEventListener(ZVClientEventListener* listener) {
@@ -175,9 +175,10 @@ void RoomManager::ShareClientEventListener(ZVClientEventListener* listener) {
     subscribe_manager_->SetClientEventListener(listener);
 }
 
-void RoomManager::WaitOutClientCallback() {
-  // Callbacks run on the engine queue and read the listener when they run:
-  // one that read the old listener returns before an empty job posted now.
+void RoomManager::WaitOutEngineCallbacks() {
+  // Callbacks run on the engine queue and read their listener (or their
+  // client's flag) when they run: one that read it before it was let go of
+  // returns before an empty job posted now.
   std::shared_ptr<rtc::TaskQueue> engine;
   {
     std::lock_guard<std::mutex> lock(engine_mutex_);
@@ -195,7 +196,7 @@ void RoomManager::SetLiveStreamingListener(ZVLiveStreamingListener* listener) {
       live_streaming_listener_.exchange(listener);
   // Its callbacks run on the engine queue, as the client listener's do.
   if (old && old != listener)
-    WaitOutClientCallback();
+    WaitOutEngineCallbacks();
 }
 
 void RoomManager::DetachLiveStreamingListener(
@@ -203,7 +204,7 @@ void RoomManager::DetachLiveStreamingListener(
   ZVLiveStreamingListener* expected = listener;
   if (listener &&
       live_streaming_listener_.compare_exchange_strong(expected, nullptr)) {
-    WaitOutClientCallback();
+    WaitOutEngineCallbacks();
   }
 }
 

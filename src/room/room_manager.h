@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,8 @@
 #include "src/common/platform_event.h"
 #include "src/common/user_track_record_callback.h"
 #include "src/room/auth_answer.h"
+#include "src/room/call_listener.h"
+#include "src/room/publish_result_forwarder.h"
 #include "src/room/room_service_client.h"
 #include "src/signal/signal_interface.h"
 #include "zvrtc/zv_listeners.h"
@@ -78,6 +81,10 @@ class RoomManager : public ISignalInterface::SignalListener,
   void SetSubscribeProfile(ZVTrackInfo* track, int profile);
   void SetNetworkQualityListener(ZVNetworkQualityListener* listener);
   void DetachNetworkQualityListener(ZVNetworkQualityListener* listener);
+  // Returns once a callback running on the engine queue has returned; at
+  // once on the engine queue itself. Every listener callback runs there
+  // but the network quality listener's.
+  void WaitOutEngineCallbacks();
   // Makes the publish (true) or subscribe (false) manager on first use.
   void EnsureSignalManagers(bool publish);
   ZVConnectionState GetConnectionState() const { return connection_state_; }
@@ -93,8 +100,14 @@ class RoomManager : public ISignalInterface::SignalListener,
 
   // Media and messages. The lists hold the internal objects behind the
   // public tracks; none of these returns a result to its caller.
+  //
+  // The calls that take a listener of their own (Publish, SetClientRole and
+  // the relay calls) also take the flag of the client that makes them: once
+  // that client cleared its flag and WaitOutEngineCallbacks returned, no
+  // answer of those calls reaches their listeners.
   void Publish(const std::list<ZVTrackInternal*>& tracks,
-               ZVPublishResultCallback* callback);
+               ZVPublishResultCallback* callback,
+               const CallerFlag& caller = nullptr);
   void UnPublish(const std::list<ZVTrackInternal*>& tracks);
   void Subscribe(const std::list<ZVTrackInternal*>& tracks);
   void UnSubscribe(const std::list<ZVTrackInternal*>& tracks);
@@ -109,7 +122,9 @@ class RoomManager : public ISignalInterface::SignalListener,
 
   // Live mode: role changes, live-streaming jobs and media relay. None of
   // these returns a result; outcomes reach the listeners on the engine queue.
-  void SetClientRole(ZVClientRole role, ZVClientRoleListener* listener);
+  void SetClientRole(ZVClientRole role,
+                     ZVClientRoleListener* listener,
+                     const CallerFlag& caller = nullptr);
   void StartLiveStreaming(const ZVDirectLiveStreamingConfig& config);
   void StartLiveStreaming(const ZVTranscodingLiveStreamingConfig& config);
   void StopLiveStreaming(const ZVDirectLiveStreamingConfig& config);
@@ -121,10 +136,13 @@ class RoomManager : public ISignalInterface::SignalListener,
       const std::string& stream_id,
       const std::list<ZVTranscodingLiveStreamingTrack>& tracks);
   void StartMediaRelay(const ZVMediaRelayConfiguration& config,
-                       ZVMediaRelayListener* listener);
+                       ZVMediaRelayListener* listener,
+                       const CallerFlag& caller = nullptr);
   void UpdateMediaRelay(const ZVMediaRelayConfiguration& config,
-                        ZVMediaRelayListener* listener);
-  void StopMediaRelay(ZVMediaRelayListener* listener);
+                        ZVMediaRelayListener* listener,
+                        const CallerFlag& caller = nullptr);
+  void StopMediaRelay(ZVMediaRelayListener* listener,
+                      const CallerFlag& caller = nullptr);
   // The relay job on "ZVSignalEngine": relay tokens fetched per destination
   // room, then the relay command.
   void SetMediaRelay(const ZVMediaRelayConfiguration& config, bool update);
@@ -295,7 +313,26 @@ class RoomManager : public ISignalInterface::SignalListener,
   static void RetireEngineQueue(std::shared_ptr<rtc::TaskQueue> engine);
   // Frees the local records of the tracks that the application destroyed.
   void FreeDestroyedTrackRecords(const std::list<ZVTrackInternal*>& tracks);
-  void PostRoleError(ZVClientRoleListener* listener,
+  using PublishListener = CallListener<ZVPublishResultCallback>;
+  using RoleListener = CallListener<ZVClientRoleListener>;
+  using RelayListener = CallListener<ZVMediaRelayListener>;
+  // Posts `call` for the listener of `target`, which runs it only while the
+  // client of that call lives.
+  template <typename Listener>
+  void PostToCallListener(const CallListener<Listener>& target,
+                          std::function<void(Listener*)> call) {
+    if (!target)
+      return;
+    Post([target, call = std::move(call)] {
+      if (Listener* listener = target.live())
+        call(listener);
+    });
+  }
+  // The listeners of the last role change and of the last relay call that
+  // `command` ("start-media-relay", ...) answers.
+  RoleListener role_listener();
+  RelayListener relay_listener(const std::string& command);
+  void PostRoleError(const RoleListener& listener,
                      int code,
                      const std::string& message);
   // Whether a live-streaming command may go out; if not, the refusal is
@@ -314,22 +351,18 @@ class RoomManager : public ISignalInterface::SignalListener,
                              int type,
                              int code,
                              const std::string& error);
-  bool MediaRelayAllowed(const char* operation, ZVMediaRelayListener* listener);
-  void PostRelayError(ZVMediaRelayListener* listener,
+  bool MediaRelayAllowed(const char* operation, const RelayListener& listener);
+  void PostRelayError(const RelayListener& listener,
                       int code,
                       const std::string& message);
   // Hands the network quality listener to the publish manager.
   void ShareNetworkQualityListener(ZVNetworkQualityListener* listener);
   // Hands the client event listener to the signal managers.
   void ShareClientEventListener(ZVClientEventListener* listener);
-  // Returns once a callback running on the engine queue, which may have
-  // taken the listener before it was replaced, has returned; at once on
-  // the engine queue itself.
-  void WaitOutClientCallback();
   // Posts `call` with the client event listener that is set when it runs.
   void PostToClient(std::function<void(ZVClientEventListener*)> call);
   // Posts OnPublishError to `callback` when one is given.
-  void PostPublishError(ZVPublishResultCallback* callback,
+  void PostPublishError(const PublishListener& callback,
                         int code,
                         const std::string& message);
   // Detaches the managers from their connections and releases them, which
@@ -364,10 +397,15 @@ class RoomManager : public ISignalInterface::SignalListener,
 
   std::atomic<ZVClientEventListener*> client_event_listener_{nullptr};
   std::atomic<ZVLiveStreamingListener*> live_streaming_listener_{nullptr};
-  std::atomic<ZVClientRoleListener*> client_role_listener_{nullptr};
-  std::atomic<ZVMediaRelayListener*> start_relay_listener_{nullptr};
-  std::atomic<ZVMediaRelayListener*> update_relay_listener_{nullptr};
-  std::atomic<ZVMediaRelayListener*> stop_relay_listener_{nullptr};
+  std::mutex call_listeners_mutex_;
+  // Guarded by call_listeners_mutex_.
+  RoleListener client_role_listener_;
+  RelayListener start_relay_listener_;
+  RelayListener update_relay_listener_;
+  RelayListener stop_relay_listener_;
+  // The publish manager's result listener; passes results on to the
+  // callback of the latest Publish.
+  PublishResultForwarder publish_result_;
   std::atomic<int> client_mode_{0};
   std::atomic<int> client_role_{0};
 

@@ -40,21 +40,26 @@ int CodeOf(const std::string& text) {
 // Roles.
 
 void RoomManager::SetClientRole(ZVClientRole role,
-                                ZVClientRoleListener* listener) {
+                                ZVClientRoleListener* listener,
+                                const CallerFlag& caller) {
   RTC_LOG(LS_INFO) << kClass << "SetClientRole role:" << static_cast<int>(role);
+  const RoleListener target{listener, caller};
   if (client_mode_ == kRtcMode) {
     RTC_LOG(LS_ERROR) << kClass
                       << "SetClientRole Error : Err_Invalid_Client_Mode";
-    PostRoleError(listener, kZVErrorNotInRtcMode,
+    PostRoleError(target, kZVErrorNotInRtcMode,
                   "SetClientRole is not available for current mode: "
                   "ZVClientMode::kRtc");
     return;
   }
-  client_role_listener_ = listener;
+  {
+    std::lock_guard<std::mutex> lock(call_listeners_mutex_);
+    client_role_listener_ = target;
+  }
   if (static_cast<int>(role) == client_role_) {
     RTC_LOG(LS_ERROR) << kClass
                       << "SetClientRole Error : Err_Invalid_Client_Role";
-    PostRoleError(listener, kZVErrorRoleNotAllowed,
+    PostRoleError(target, kZVErrorRoleNotAllowed,
                   "the same role with current role");
     return;
   }
@@ -67,20 +72,26 @@ void RoomManager::SetClientRole(ZVClientRole role,
     signal_session_->SetClientRole(static_cast<int>(role));
   } else {
     client_role_ = static_cast<int>(role);
-    if (listener)
-      Post([listener, role] { listener->OnClientRoleChanged(role); });
+    PostToCallListener<ZVClientRoleListener>(
+        target, [role](ZVClientRoleListener* listener) {
+          listener->OnClientRoleChanged(role);
+        });
   }
   QosManager::GetInstance().ReportSetClientRole(static_cast<int>(role), 0);
 }
 
-void RoomManager::PostRoleError(ZVClientRoleListener* listener,
+RoomManager::RoleListener RoomManager::role_listener() {
+  std::lock_guard<std::mutex> lock(call_listeners_mutex_);
+  return client_role_listener_;
+}
+
+void RoomManager::PostRoleError(const RoleListener& listener,
                                 int code,
                                 const std::string& message) {
-  if (!listener)
-    return;
-  Post([listener, code, message] {
-    listener->OnClientRoleError(code, message);
-  });
+  PostToCallListener<ZVClientRoleListener>(
+      listener, [code, message](ZVClientRoleListener* target) {
+        target->OnClientRoleError(code, message);
+      });
 }
 
 void RoomManager::OnSetClientRoleResponse(int role,
@@ -96,12 +107,12 @@ void RoomManager::OnSetClientRoleResponse(int role,
       if (publish_manager_)
         publish_manager_->SetAudienceMode(client_role_ == kAudienceRole);
     }
-    PostRoleError(client_role_listener_, code, error);
+    PostRoleError(role_listener(), code, error);
     return;
   }
   Post([this, role] {
     client_role_ = role;
-    if (ZVClientRoleListener* listener = client_role_listener_)
+    if (ZVClientRoleListener* listener = role_listener().live())
       listener->OnClientRoleChanged(static_cast<ZVClientRole>(role));
   });
 }
@@ -326,7 +337,7 @@ void RoomManager::OnUpdateMergeTracksResponse(const std::string& job_id,
 // Media relay.
 
 bool RoomManager::MediaRelayAllowed(const char* operation,
-                                    ZVMediaRelayListener* listener) {
+                                    const RelayListener& listener) {
   if (!signal_session_ || !signal_session_->IsAuthed()) {
     RTC_LOG(LS_WARNING) << kClass << operation << " Network not connected!";
     // Answered, like every other refusal: the listener would wait forever.
@@ -356,41 +367,67 @@ bool RoomManager::MediaRelayAllowed(const char* operation,
   return true;
 }
 
-void RoomManager::PostRelayError(ZVMediaRelayListener* listener,
+void RoomManager::PostRelayError(const RelayListener& listener,
                                  int code,
                                  const std::string& message) {
-  if (!listener)
-    return;
-  Post([listener, code, message] {
-    listener->OnMediaRelayError(code, message);
-  });
+  PostToCallListener<ZVMediaRelayListener>(
+      listener, [code, message](ZVMediaRelayListener* target) {
+        target->OnMediaRelayError(code, message);
+      });
+}
+
+RoomManager::RelayListener RoomManager::relay_listener(
+    const std::string& command) {
+  std::lock_guard<std::mutex> lock(call_listeners_mutex_);
+  if (command == "start-media-relay")
+    return start_relay_listener_;
+  if (command == "update-media-relay")
+    return update_relay_listener_;
+  if (command == "stop-media-relay")
+    return stop_relay_listener_;
+  return RelayListener();
 }
 
 void RoomManager::StartMediaRelay(const ZVMediaRelayConfiguration& config,
-                                  ZVMediaRelayListener* listener) {
+                                  ZVMediaRelayListener* listener,
+                                  const CallerFlag& caller) {
   RTC_LOG(LS_INFO) << kClass << "StartMediaRelay";
-  if (!MediaRelayAllowed("StartMediaRelay", listener))
+  const RelayListener target{listener, caller};
+  if (!MediaRelayAllowed("StartMediaRelay", target))
     return;
-  start_relay_listener_ = listener;
+  {
+    std::lock_guard<std::mutex> lock(call_listeners_mutex_);
+    start_relay_listener_ = target;
+  }
   Post([this, config] { SetMediaRelay(config, false); });
   QosManager::GetInstance().ReportStartMediaRelay(config);
 }
 
 void RoomManager::UpdateMediaRelay(const ZVMediaRelayConfiguration& config,
-                                   ZVMediaRelayListener* listener) {
+                                   ZVMediaRelayListener* listener,
+                                   const CallerFlag& caller) {
   RTC_LOG(LS_INFO) << kClass << "UpdateMediaRelay";
-  if (!MediaRelayAllowed("UpdateMediaRelay", listener))
+  const RelayListener target{listener, caller};
+  if (!MediaRelayAllowed("UpdateMediaRelay", target))
     return;
-  update_relay_listener_ = listener;
+  {
+    std::lock_guard<std::mutex> lock(call_listeners_mutex_);
+    update_relay_listener_ = target;
+  }
   Post([this, config] { SetMediaRelay(config, true); });
   QosManager::GetInstance().ReportUpdateMediaRelay(config);
 }
 
-void RoomManager::StopMediaRelay(ZVMediaRelayListener* listener) {
+void RoomManager::StopMediaRelay(ZVMediaRelayListener* listener,
+                                 const CallerFlag& caller) {
   RTC_LOG(LS_INFO) << kClass << "StopMediaRelay";
-  if (!MediaRelayAllowed("StopMediaRelay", listener))
+  const RelayListener target{listener, caller};
+  if (!MediaRelayAllowed("StopMediaRelay", target))
     return;
-  stop_relay_listener_ = listener;
+  {
+    std::lock_guard<std::mutex> lock(call_listeners_mutex_);
+    stop_relay_listener_ = target;
+  }
   signal_session_->StopMediaRelay();
   QosManager::GetInstance().ReportStopMediaRelay();
 }
@@ -426,8 +463,10 @@ void RoomManager::SetMediaRelay(const ZVMediaRelayConfiguration& config,
     destination.user_id = info["user_id"];
     destinations.push_back(destination);
   }
+  // On the engine queue: a listener whose client is gone is not called.
   ZVMediaRelayListener* listener =
-      update ? update_relay_listener_.load() : start_relay_listener_.load();
+      relay_listener(update ? "update-media-relay" : "start-media-relay")
+          .live();
   if (!refused.empty()) {
     std::string rooms;
     for (const std::string& room : refused)
@@ -454,20 +493,15 @@ void RoomManager::OnMediaRelayResponse(const std::string& command,
                                        const std::string& error) {
   RTC_LOG(LS_INFO) << kClass << "OnMediaRelayResponse command:" << command
                    << " code:" << code;
-  ZVMediaRelayListener* listener = nullptr;
-  if (command == "start-media-relay")
-    listener = start_relay_listener_;
-  else if (command == "update-media-relay")
-    listener = update_relay_listener_;
-  else if (command == "stop-media-relay")
-    listener = stop_relay_listener_;
-  if (!listener)
-    return;
+  const RelayListener listener = relay_listener(command);
   if (code != 0) {
     PostRelayError(listener, SignalErrorToSdkError(code), error);
     return;
   }
-  Post([listener, states] { listener->OnMediaRelaySuccess(states); });
+  PostToCallListener<ZVMediaRelayListener>(
+      listener, [states](ZVMediaRelayListener* target) {
+        target->OnMediaRelaySuccess(states);
+      });
 }
 
 }  // namespace zelvo

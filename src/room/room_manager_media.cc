@@ -143,23 +143,26 @@ void RoomManager::UpdateManagersAfterJoin(const std::string& user_id) {
   }
 }
 
-void RoomManager::PostPublishError(ZVPublishResultCallback* callback,
+void RoomManager::PostPublishError(const PublishListener& callback,
                                    int code,
                                    const std::string& message) {
-  if (!callback)
-    return;
-  Post([callback, code, message] { callback->OnPublishError(code, message); });
+  PostToCallListener<ZVPublishResultCallback>(
+      callback, [code, message](ZVPublishResultCallback* target) {
+        target->OnPublishError(code, message);
+      });
 }
 
 void RoomManager::Publish(const std::list<ZVTrackInternal*>& tracks,
-                          ZVPublishResultCallback* callback) {
+                          ZVPublishResultCallback* callback,
+                          const CallerFlag& caller) {
   RTC_LOG(LS_INFO) << kClass << "Publish track size: " << tracks.size();
+  const PublishListener target{callback, caller};
   if (!signal_session_ || !signal_session_->IsAuthed()) {
     RTC_LOG(LS_WARNING) << kClass
                         << "Publish Join room first, Can't publish tracks when "
                            "room is not connected";
     PostPublishError(
-        callback, 21002,
+        target, 21002,
         "Can't publish tracks when connection state is not connected");
     return;
   }
@@ -167,13 +170,13 @@ void RoomManager::Publish(const std::list<ZVTrackInternal*>& tracks,
     RTC_LOG(LS_WARNING) << kClass
                         << "Publish Can't publish tracks when client role is "
                            "audience";
-    PostPublishError(callback, 10051,
+    PostPublishError(target, 10051,
                      "Can't publish tracks when client role is audience");
     return;
   }
   if (tracks.empty()) {
     RTC_LOG(LS_WARNING) << kClass << "Publish track info list is empty!";
-    PostPublishError(callback, 10053, "Track list is empty");
+    PostPublishError(target, 10053, "Track list is empty");
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -195,7 +198,10 @@ void RoomManager::Publish(const std::list<ZVTrackInternal*>& tracks,
   }
   publish_manager_->UpdateRtpCaps(rtp_caps_);
   publish_manager_->SetUserId(user_id_);
-  publish_manager_->Publish(tracks, 0, callback);
+  // The publish manager keeps its listener until the result comes; the
+  // forwarder lives as long as this object and checks the caller then.
+  publish_result_.Set(target);
+  publish_manager_->Publish(tracks, 0, callback ? &publish_result_ : nullptr);
 }
 
 void RoomManager::UnPublish(const std::list<ZVTrackInternal*>& tracks) {

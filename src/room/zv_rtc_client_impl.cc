@@ -77,16 +77,17 @@ ZVRTCClientImpl::ZVRTCClientImpl(const ZVRTCClientConfig& config,
 }
 
 ZVRTCClientImpl::~ZVRTCClientImpl() {
+  // Answers still to come for this client's calls find the flag cleared;
+  // the waits below see out one that found it set.
+  *alive_ = false;
   // The room manager may outlive this client (an explicit Init); the
-  // application frees its listener once DestroyClient returns.
+  // application frees its listeners once DestroyClient returns.
   if (room_manager_) {
     room_manager_->DetachClientEventListener(listener_);
     room_manager_->DetachLiveStreamingListener(live_streaming_listener_);
     room_manager_->DetachNetworkQualityListener(network_quality_listener_);
+    room_manager_->WaitOutEngineCallbacks();
   }
-  *alive_ = false;
-  // An answer that found this client alive returns before an empty job
-  // posted now.
   if (!answered_without_engine_ || QueueWithoutEngine().IsCurrent())
     return;
   rtc::Event passed;
@@ -127,7 +128,7 @@ void ZVRTCClientImpl::SetClientRole(ZVClientRole role,
                                     ZVClientRoleListener* listener) {
   RTC_LOG(LS_INFO) << kClass << "SetClientRole role:" << static_cast<int>(role);
   if (room_manager_)
-    room_manager_->SetClientRole(role, listener);
+    room_manager_->SetClientRole(role, listener, alive_);
   else
     RefuseRole(listener);
   Json::Value params(Json::objectValue);
@@ -175,7 +176,7 @@ void ZVRTCClientImpl::Publish(const std::list<ZVLocalTrack*>& tracks,
   const std::list<ZVTrackInternal*> internals =
       ZVRTCEngine::Get().LocalInternals(tracks);
   if (room_manager_) {
-    room_manager_->Publish(internals, callback);
+    room_manager_->Publish(internals, callback, alive_);
   } else {
     RTC_LOG(LS_WARNING) << kClass << "Publish" << kNoEngine;
     if (callback) {
@@ -482,7 +483,7 @@ ZVRTCClientImpl::GetUserNetworkQuality() {
 void ZVRTCClientImpl::StartMediaRelay(const ZVMediaRelayConfiguration& config,
                                       ZVMediaRelayListener* listener) {
   if (room_manager_)
-    room_manager_->StartMediaRelay(config, listener);
+    room_manager_->StartMediaRelay(config, listener, alive_);
   else
     RefuseRelay("StartMediaRelay", listener);
   Qos().ReportAPIFiredWithMediaRelayConfig(ApiName("StartMediaRelay"), config);
@@ -491,7 +492,7 @@ void ZVRTCClientImpl::StartMediaRelay(const ZVMediaRelayConfiguration& config,
 void ZVRTCClientImpl::UpdateMediaRelay(const ZVMediaRelayConfiguration& config,
                                        ZVMediaRelayListener* listener) {
   if (room_manager_)
-    room_manager_->UpdateMediaRelay(config, listener);
+    room_manager_->UpdateMediaRelay(config, listener, alive_);
   else
     RefuseRelay("UpdateMediaRelay", listener);
   Qos().ReportAPIFiredWithMediaRelayConfig(ApiName("UpdateMediaRelay"), config);
@@ -499,7 +500,7 @@ void ZVRTCClientImpl::UpdateMediaRelay(const ZVMediaRelayConfiguration& config,
 
 void ZVRTCClientImpl::StopMediaRelay(ZVMediaRelayListener* listener) {
   if (room_manager_)
-    room_manager_->StopMediaRelay(listener);
+    room_manager_->StopMediaRelay(listener, alive_);
   else
     RefuseRelay("StopMediaRelay", listener);
   Qos().ReportAPIFired(ApiName("StopMediaRelay"));

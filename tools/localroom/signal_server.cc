@@ -237,6 +237,24 @@ void SignalServer::SetAnswerDelay(const std::string& command, int delay_ms) {
     answer_delays_[command] = delay_ms;
 }
 
+void SignalServer::HoldAnswers(const std::string& command) {
+  std::lock_guard<std::mutex> lock(lock_);
+  held_commands_.insert(command);
+}
+
+void SignalServer::ReleaseAnswers(const std::string& command) {
+  std::lock_guard<std::mutex> lock(lock_);
+  held_commands_.erase(command);
+  std::vector<Held> kept;
+  for (Held& held : held_) {
+    if (held.command != command)
+      kept.push_back(std::move(held));
+    else
+      Send(held.connection, held.frame);
+  }
+  held_.swap(kept);
+}
+
 void SignalServer::SetQuiet(bool quiet) {
   std::lock_guard<std::mutex> lock(lock_);
   quiet_ = quiet;
@@ -347,6 +365,12 @@ int SignalServer::Handle(lws* wsi,
       std::lock_guard<std::mutex> lock(lock_);
       RemoveUser(connection);
       connections_.erase(connection);
+      // A later connection may get its address: nothing held stays for it.
+      held_.erase(std::remove_if(held_.begin(), held_.end(),
+                                 [connection](const Held& held) {
+                                   return held.connection == connection;
+                                 }),
+                  held_.end());
       delete connection;
       changed_.notify_all();
       return 0;
@@ -1158,6 +1182,10 @@ void SignalServer::Answer(Connection* connection,
                           const std::string& command,
                           const Json::Value& message) {
   const std::string frame = command + "=" + Compact(message);
+  if (held_commands_.count(command)) {
+    held_.push_back({command, connection, frame});
+    return;
+  }
   auto delay = answer_delays_.find(command);
   if (delay == answer_delays_.end()) {
     Send(connection, frame);

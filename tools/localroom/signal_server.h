@@ -86,6 +86,11 @@ class SignalServer : public MediaForwarder::Listener {
   void SetAuthCode(int code);
   // Delays answers to `command` by `delay_ms`; -1 withholds them.
   void SetAnswerDelay(const std::string& command, int delay_ms);
+  // Keeps the answers to `command` (pushes too) from now on, until
+  // ReleaseAnswers sends them, in order and ahead of any frame that comes
+  // after the release; answers to it go out at once again from then on.
+  void HoldAnswers(const std::string& command);
+  void ReleaseAnswers(const std::string& command);
   // A quiet server reads everything and answers nothing, pings included.
   void SetQuiet(bool quiet);
   // Closes every connection.
@@ -157,6 +162,12 @@ class SignalServer : public MediaForwarder::Listener {
   };
   struct Pending {
     int64_t due_ms;
+    Connection* connection;
+    std::string frame;
+  };
+  // An answer that HoldAnswers keeps.
+  struct Held {
+    std::string command;
     Connection* connection;
     std::string frame;
   };
@@ -318,6 +329,8 @@ class SignalServer : public MediaForwarder::Listener {
   std::map<std::string, std::vector<Track>> room_tracks_;  // room → tracks
   std::map<std::string, int> room_message_sn_;
   std::deque<Pending> pending_;
+  std::set<std::string> held_commands_;
+  std::vector<Held> held_;
   std::vector<Received> received_;
   std::map<std::string, int> answer_delays_;
   int auth_code_ = 0;

@@ -3,30 +3,15 @@
 // they answer neutrally and refuse pushes, their slots stay taken until
 // DestroyLocalTrack, and destroying them afterwards is safe.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/fixtures/pulse_daemon.h"
+#include "tests/fixtures/pulse_environment.h"
 #include "zvrtc/zvrtc.h"
 
 namespace zelvo {
 namespace {
-
-class PulseEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    pulse_ = std::make_unique<zvtest::PulseDaemon>();
-    ASSERT_TRUE(pulse_->running());
-  }
-  void TearDown() override { pulse_.reset(); }
-
- private:
-  std::unique_ptr<zvtest::PulseDaemon> pulse_;
-};
-const auto* const kPulse =
-    ::testing::AddGlobalTestEnvironment(new PulseEnvironment());
 
 ZVCustomVideoTrackConfig VideoConfig() {
   ZVCustomVideoTrackConfig config;
