@@ -72,6 +72,9 @@ class RoomManager : public ISignalInterface::SignalListener,
   // Lets go of `listener` when it is the client listener, as a replacement
   // by none does.
   void DetachClientEventListener(ZVClientEventListener* listener);
+  ZVClientEventListener* client_event_listener() const {
+    return client_event_listener_;
+  }
   // These two, like SetClientEventListener, return once no callback runs
   // into a listener they replaced; the Detach calls let go of `listener`
   // when it is the one set.

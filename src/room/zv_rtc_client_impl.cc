@@ -103,6 +103,28 @@ void ZVRTCClientImpl::AnswerWithoutEngine(std::function<void()> answer) {
   });
 }
 
+void ZVRTCClientImpl::ForgetRoomManager() {
+  // A listener that was replaced on the room manager is no longer this
+  // client's to call.
+  if (room_manager_ && room_manager_->client_event_listener() != listener_)
+    listener_ = nullptr;
+  room_manager_ = nullptr;
+}
+
+void ZVRTCClientImpl::RefuseJoin() {
+  RTC_LOG(LS_WARNING) << kClass << "Join" << kNoEngine;
+  ZVClientEventListener* const listener = listener_;
+  if (!listener)
+    return;
+  AnswerWithoutEngine([listener] {
+    ZVConnectionDisconnectedInfo info;
+    info.reason = ZVConnectionDisconnectedInfo::kError;
+    info.error_code = kZVErrorNotConnected;
+    info.error_message = std::string("Join") + kNoEngine;
+    listener->OnConnectionStateChanged(ZVConnectionState::kDisconnected, &info);
+  });
+}
+
 void ZVRTCClientImpl::RefuseRole(ZVClientRoleListener* listener) {
   RTC_LOG(LS_WARNING) << kClass << "SetClientRole" << kNoEngine;
   if (!listener)
@@ -155,6 +177,8 @@ void ZVRTCClientImpl::Join(const std::string& room_token,
   Qos().ReportAPIFiredWithParams(ApiName("Join"), params);
   if (room_manager_)
     room_manager_->Join(room_token, user_data);
+  else
+    RefuseJoin();
 }
 
 void ZVRTCClientImpl::Leave() {

@@ -21,8 +21,9 @@ class ZVTrackInternal;
 // manager works on, records each call's telemetry, and keeps the containers
 // its getters return. Lives on the application's thread and holds no lock.
 // Without a room manager (none given, or the engine restarted since) the
-// operations only record telemetry, those with a listener answer it with
-// kZVErrorNotConnected, and the getters return empty results.
+// operations only record telemetry, those with a listener (Join its client
+// listener) answer it with kZVErrorNotConnected, and the getters return
+// empty results.
 class ZVRTCClientImpl : public ZVRTCClient {
  public:
   // `listener` is the client listener that CreateClient gave the room
@@ -87,7 +88,7 @@ class ZVRTCClientImpl : public ZVRTCClient {
   virtual ~ZVRTCClientImpl();
 
   // The engine destroys the room manager: from now on this client has none.
-  void ForgetRoomManager() { room_manager_ = nullptr; }
+  void ForgetRoomManager();
 
  private:
   // The calls of one statistics getter, reported once, 60 s after the
@@ -110,11 +111,14 @@ class ZVRTCClientImpl : public ZVRTCClient {
   // Runs `answer` on the queue of clients without an engine, unless this
   // client is gone by then.
   void AnswerWithoutEngine(std::function<void()> answer);
+  void RefuseJoin();
   void RefuseRole(ZVClientRoleListener* listener);
   void RefuseRelay(const char* operation, ZVMediaRelayListener* listener);
 
   RoomManager* room_manager_;
-  ZVClientEventListener* const listener_;
+  // Null once the room manager gave it up for another one: the application
+  // may have freed it.
+  ZVClientEventListener* listener_;
   // What this client last set, let go of when it goes.
   ZVLiveStreamingListener* live_streaming_listener_ = nullptr;
   ZVNetworkQualityListener* network_quality_listener_ = nullptr;

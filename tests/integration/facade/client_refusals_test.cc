@@ -192,7 +192,7 @@ TEST_F(ClientRefusalsTest, TheAudienceMayNotPublishOrRelay) {
 
 // A client kept past the end of its engine (started again, or shut down)
 // answers every call that has a listener with 21002, on the engine thread's
-// name.
+// name; Join answers through the client listener.
 TEST_F(ClientRefusalsTest, ClientOfAnEngineThatWentAnswersNotConnected) {
   struct Case {
     const char* name;
@@ -221,6 +221,12 @@ TEST_F(ClientRefusalsTest, ClientOfAnEngineThatWentAnswersNotConnected) {
     client->StartMediaRelay(ZVMediaRelayConfiguration(), &relay);
     client->UpdateMediaRelay(ZVMediaRelayConfiguration(), &relay);
     client->StopMediaRelay(&relay);
+    client->Join(FacadeEnvironment::TokenFor("refusal-room", "gone"), "");
+    EXPECT_TRUE(listener.WaitForLine(
+        "state 0 4 21002 Join is not available: the engine of this client was "
+        "shut down"))
+        << ::testing::PrintToString(listener.Lines());
+    EXPECT_TRUE(listener.all_on_engine);
     EXPECT_EQ(std::vector<std::string>{"error 21002"}, publish.Wait(1));
     EXPECT_EQ(std::vector<std::string>{"error 21002"}, role.Wait(1));
     EXPECT_EQ(

@@ -103,14 +103,36 @@ TEST_F(EngineLifecycleTest, InitAgainReplacesTheRoomManagerOfEarlierClients) {
   ZVRTCClient* early = ZVRTC::CreateClient(&listener);
   ZVRTC::Init(setting, nullptr);
   early->Join(FacadeEnvironment::TokenFor("reinit-room", "dan"), "");
+  EXPECT_TRUE(listener.WaitForLine(
+      "state 0 4 21002 Join is not available: the engine of this client was "
+      "shut down"));
   EXPECT_EQ(ZVConnectionState::kDisconnected, early->GetConnectionState());
   ZVRTC::DestroyClient(early);
 
+  // The refusal was all it heard: nothing of the later client's room.
   RecordingListener late_listener;
   ZVRTCClient* late = ZVRTC::CreateClient(&late_listener);
   JoinAndLeave(late, late_listener, "reinit-room", "dan");
   ZVRTC::DestroyClient(late);
-  EXPECT_TRUE(listener.Lines().empty());
+  EXPECT_EQ(1u, listener.Lines().size());
+}
+
+// A client listener that was replaced before its engine went may be freed
+// already: the client's refusals afterwards do not call it.
+TEST_F(EngineLifecycleTest, AReplacedListenerHearsNoRefusalOnceItsEngineWent) {
+  ZVRTCSetting setting;
+  ZVRTC::Init(setting, nullptr);
+  RecordingListener replaced, other;
+  ZVRTCClient* client = ZVRTC::CreateClient(&replaced);
+  ZVRTC::SetClientEventListener(&other);
+  ZVRTC::Init(setting, nullptr);
+  client->Join(FacadeEnvironment::TokenFor("reinit-room", "eve"), "");
+  // Refusals are answered in order on one queue: the Join's came first.
+  test::PublishResult published;
+  client->Publish({}, &published);
+  ASSERT_EQ(std::vector<std::string>{"error 21002"}, published.Wait(1));
+  EXPECT_TRUE(replaced.Lines().empty());
+  ZVRTC::DestroyClient(client);
 }
 
 // Holds the first call of a callback until released; later calls pass.
