@@ -3,6 +3,7 @@
 // the listeners that call was given hear nothing of them. The server holds
 // each answer until the client is gone, then sends it; a server push sent
 // after it shows when the room manager has handled it.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -225,6 +226,48 @@ TEST_F(LateAnswersTest, DestroyClientWaitsForARunningAnswerOfItsCalls) {
   EXPECT_FALSE(destroyed.Wait(300));
   held.released.Set();
   destroyer.join();
+}
+
+// Destroys its client in the first role callback, once `calls_made` is
+// set; counts every callback.
+class SelfDestroyingRoleListener : public ZVClientRoleListener {
+ public:
+  void OnClientRoleChanged(ZVClientRole) override { Answered(); }
+  void OnClientRoleError(int, const std::string&) override { Answered(); }
+  ZVRTCClient* client = nullptr;
+  std::atomic<int> calls{0};
+  rtc::Event calls_made;
+  rtc::Event destroyed;
+
+ private:
+  void Answered() {
+    if (++calls > 1)
+      return;
+    calls_made.Wait(rtc::Event::kForever);
+    ZVRTC::DestroyClient(client);
+    destroyed.Set();
+  }
+};
+
+// DestroyClient from a callback of one of its calls, on the engine queue,
+// does not wait for that callback; the answer queued behind it finds the
+// client gone.
+TEST_F(LateAnswersTest, ACallbackOfItsCallsMayDestroyTheClient) {
+  ZVRTCClientConfig config;
+  config.mode = ZVClientMode::kLive;
+  SelfDestroyingRoleListener listener;
+  listener.client = ZVRTC::CreateClient(config, nullptr);
+  // Not signed in: each role change is answered at once, in order.
+  listener.client->SetClientRole(ZVClientRole::kAudience, &listener);
+  listener.client->SetClientRole(ZVClientRole::kBroadcaster, &listener);
+  listener.calls_made.Set();
+  ASSERT_TRUE(listener.destroyed.Wait(10000));
+  // Replacing a set client listener waits out the engine queue, where the
+  // second answer was queued before the client went.
+  RecordingListener probe;
+  ZVRTC::SetClientEventListener(&probe);
+  ZVRTC::SetClientEventListener(nullptr);
+  EXPECT_EQ(1, listener.calls.load());
 }
 
 }  // namespace
