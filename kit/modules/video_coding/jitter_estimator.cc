@@ -14,6 +14,14 @@ constexpr int kFilterFrames = 30;
 constexpr double kDeviations = 2.33;
 // A variation beyond this is a pause or a stall, not jitter.
 constexpr double kMaxVariationMs = 1000;
+// One sample moves the filter by at most this many deviations (and at
+// least by kMinOutlierMs): a single stall of the sender's encoder or of
+// the network, and the burst of frames that follows it, would otherwise
+// raise the delay of every frame for seconds after. Jitter that stays
+// grows the deviation by up to a fifth a frame, so it is learned within
+// a second.
+constexpr double kOutlierDeviations = 4;
+constexpr double kMinOutlierMs = 10;
 constexpr int64_t kMaxJitterDelayMs = 500;
 
 }  // namespace
@@ -34,7 +42,10 @@ void JitterEstimator::OnFrameComplete(uint32_t rtp_timestamp,
       mean_ms_ = variation;
     } else if (std::fabs(variation) <= kMaxVariationMs) {
       const double alpha = 1.0 / std::min(samples_, kFilterFrames);
-      const double deviation = variation - mean_ms_;
+      const double limit = std::max(
+          kOutlierDeviations * std::sqrt(variance_ms2_), kMinOutlierMs);
+      const double deviation =
+          std::min(std::max(variation - mean_ms_, -limit), limit);
       mean_ms_ += alpha * deviation;
       variance_ms2_ += alpha * (deviation * deviation - variance_ms2_);
     }

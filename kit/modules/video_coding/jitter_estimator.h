@@ -12,9 +12,10 @@ namespace video_coding {
 // Estimates how much later than its neighbours a frame may complete: from
 // the inter-frame delay variation, (arrival difference) - (RTP timestamp
 // difference), of consecutive complete frames, filtered, the estimate is a
-// multiple of its deviation. Callers leave out frames whose arrival says
-// nothing about the path (retransmitted ones, key frames, which are paced
-// out over a longer time). One thread.
+// multiple of its deviation; a sample far outside the deviation seen so
+// far counts as a few deviations only. Callers leave out frames whose
+// arrival says nothing about the path (retransmitted ones, key frames,
+// which are paced out over a longer time). One thread.
 class JitterEstimator {
  public:
   JitterEstimator();

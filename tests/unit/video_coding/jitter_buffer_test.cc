@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -386,6 +387,50 @@ TEST(JitterEstimatorTest, GrowsWithTheDelayVariation) {
     }
     EXPECT_GE(estimator.JitterDelayMs(), c.at_least_ms);
     EXPECT_LE(estimator.JitterDelayMs(), c.at_most_ms);
+  }
+}
+
+// A 30 fps stream that arrives up to 2 ms late, with one stall: from frame
+// 100 on, nothing arrives until |stall_ms| later, then the held frames come
+// 5 ms apart.
+int64_t ArrivalAfterStall(int frame, int64_t stall_ms) {
+  const int64_t on_time = frame * 33 + frame % 3;
+  if (frame < 100)
+    return on_time;
+  return std::max(on_time, 100 * 33 + stall_ms + (frame - 100) * 5);
+}
+
+TEST(JitterEstimatorTest, OneStallDoesNotHoldUpTheFramesAfterIt) {
+  for (int64_t stall_ms : {66, 150, 300, 900}) {
+    SCOPED_TRACE(stall_ms);
+    JitterEstimator estimator;
+    int64_t before = 0;
+    int64_t highest_after = 0;
+    for (int i = 0; i < 300; ++i) {
+      estimator.OnFrameComplete(static_cast<uint32_t>(i * 33 * 90),
+                                ArrivalAfterStall(i, stall_ms));
+      if (i == 99)
+        before = estimator.JitterDelayMs();
+      else if (i > 99)
+        highest_after = std::max(highest_after, estimator.JitterDelayMs());
+    }
+    // Less than a frame interval more, however long the stall.
+    EXPECT_LT(highest_after, before + 33);
+    EXPECT_LE(estimator.JitterDelayMs(), before + 5);
+  }
+}
+
+TEST(JitterEstimatorTest, JitterThatStaysIsLearnedWithinASecond) {
+  for (int64_t late_ms : {20, 40, 100}) {
+    SCOPED_TRACE(late_ms);
+    JitterEstimator estimator;
+    // Two quiet seconds, then every other frame |late_ms| late for one.
+    for (int i = 0; i < 90; ++i) {
+      const int64_t late = i >= 60 && i % 2 ? late_ms : 0;
+      estimator.OnFrameComplete(static_cast<uint32_t>(i * 33 * 90),
+                                i * 33 + i % 3 + late);
+    }
+    EXPECT_GE(estimator.JitterDelayMs(), late_ms);
   }
 }
 
