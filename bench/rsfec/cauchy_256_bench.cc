@@ -65,11 +65,19 @@ class ScopedLevel {
   }
 };
 
-// MB/s by "operation k m" and coder, filled in by the reporter.
-std::map<std::string, std::map<std::string, double>>& Results() {
-  static auto* results =
-      new std::map<std::string, std::map<std::string, double>>();
+// MB/s of every repetition by "level operation k m" and coder, filled in
+// by the reporter.
+using RunRates =
+    std::map<std::string, std::map<std::string, std::vector<double>>>;
+RunRates& Results() {
+  static auto* results = new RunRates();
   return *results;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Data {
@@ -229,9 +237,10 @@ void RegisterBenchmarks() {
   }
 }
 
-// Keeps the best MB/s of each benchmark's repetitions so that the ratios
-// can be printed at the end: on a machine that other work shares, the best
-// run is the one least disturbed.
+// Keeps the MB/s of each benchmark's repetitions so that the median ratios
+// can be printed at the end: with the repetitions interleaved, ours and
+// ISA-L's of one shape meet the same load, and the median is not carried
+// off by one disturbed run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -254,8 +263,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string key = level + " " + operation +
                               " k=" + shape.substr(0, third) +
                               " m=" + shape.substr(third + 1);
-      double& best = Results()[key][isal ? "isa-l" : "ours"];
-      best = std::max(best, it->second.value);
+      Results()[key][isal ? "isa-l" : "ours"].push_back(it->second.value);
     }
   }
 };
@@ -290,15 +298,19 @@ int main(int argc, char** argv) {
                                           ? "gfni"
                                           : webrtc::Gf256ActiveBlockOps().name);
   std::printf(
-      "ours / ISA-L of the same level (MB/s of media data, 1408-byte "
+      "ours / ISA-L of the same level (median MB/s of media data, 1408-byte "
       "blocks)\n");
   for (const auto& [key, coders] : webrtc::Results()) {
     const auto ours = coders.find("ours");
     const auto isal = coders.find("isa-l");
-    if (ours == coders.end() || isal == coders.end() || isal->second <= 0)
+    if (ours == coders.end() || isal == coders.end())
       continue;
-    std::printf("%-26s %9.0f %9.0f  ratio %.2f\n", key.c_str(), ours->second,
-                isal->second, ours->second / isal->second);
+    const double ours_rate = webrtc::Median(ours->second);
+    const double isal_rate = webrtc::Median(isal->second);
+    if (isal_rate <= 0)
+      continue;
+    std::printf("%-26s %9.0f %9.0f  ratio %.2f\n", key.c_str(), ours_rate,
+                isal_rate, ours_rate / isal_rate);
   }
   benchmark::Shutdown();
   return 0;

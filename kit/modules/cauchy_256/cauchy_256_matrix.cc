@@ -135,13 +135,20 @@ CauchyMatrix::CauchyMatrix(int k, int m) {
     stride_ = kColumns;
     return;
   }
-  // element(i, j) = X_j / (X_j + Y_i) with X_0 = 1.
+  // element(i, j) = X_j / (X_j + Y_i) with X_0 = 1, through the log and
+  // exp tables, which stay in the first-level cache where the divide table
+  // would not: the lists keep X_j and X_j + Y_i away from 0.
+  const Gf256Tables& field = Gf256GetTables();
   const uint8_t* x_list = kX[m - 7];
+  int log_x[kColumns];
+  for (int j = 0; j < k; ++j)
+    log_x[j] = field.log[j == 0 ? 1 : x_list[j - 1]];
   for (int i = 1; i < m; ++i) {
     const uint8_t y = kY[i - 1];
+    uint8_t* const row = &computed_[(i - 1) * k];
     for (int j = 0; j < k; ++j) {
       const uint8_t x = j == 0 ? 1 : x_list[j - 1];
-      computed_[(i - 1) * k + j] = gf256_div(x, x ^ y);
+      row[j] = field.exp[log_x[j] + 255 - field.log[x ^ y]];
     }
   }
   rows_ = computed_;

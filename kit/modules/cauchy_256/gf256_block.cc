@@ -395,6 +395,7 @@ struct Sse2Vector {
     _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
   }
   static inline Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
+  static inline Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
 };
 
 }  // namespace

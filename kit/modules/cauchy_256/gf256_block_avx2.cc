@@ -312,8 +312,8 @@ struct Avx128Vector {
 // kernel some 5 % faster at 46.
 constexpr int kShuffleMinData = 33;
 
-// The window kernel in 32-byte strips, the last one overlapping the others
-// where the outputs are fresh, then the SSE2 strips and single bytes.
+// The window kernel in 32-byte strips, the last one overlapping those
+// before; sub-blocks narrower than that in SSE2 strips and single bytes.
 void Avx2WindowProductSum(const uint8_t* const* data,
                           int count,
                           const uint8_t* elements,
@@ -329,9 +329,9 @@ void Avx2WindowProductSum(const uint8_t* const* data,
   }
 }
 
-// The shuffle kernel in 32-byte strips, then 16-byte ones (the last one
-// overlapping the others where the outputs are fresh), then what sums into
-// outputs leave of the last 16 bytes.
+// The shuffle kernel in 32-byte strips, the last one overlapping those
+// before; sub-blocks narrower than that in 16-byte strips, then what is left
+// of them one byte at a time.
 void Avx2ShuffleProductSum(const uint8_t* const* data,
                            int count,
                            const uint8_t* elements,
@@ -341,11 +341,9 @@ void Avx2ShuffleProductSum(const uint8_t* const* data,
                            bool accumulate) {
   using gf256_kernel::RunKernelStrips;
   size_t end = RunKernelStrips<gf256_shuffle::ShuffleKernel<Avx2Vector>>(
-      data, count, elements, outputs, output_count, sub_bytes, 0, accumulate,
-      /*overlap=*/false);
+      data, count, elements, outputs, output_count, sub_bytes, 0, accumulate);
   end = RunKernelStrips<gf256_shuffle::ShuffleKernel<Avx128Vector>>(
-      data, count, elements, outputs, output_count, sub_bytes, end, accumulate,
-      /*overlap=*/true);
+      data, count, elements, outputs, output_count, sub_bytes, end, accumulate);
   if (end < sub_bytes) {
     Gf256Sse2ProductStrips(data, count, elements, outputs, output_count,
                            sub_bytes, end, accumulate);

@@ -47,26 +47,82 @@ inline int ParityOutput(const uint8_t* elements, int count, int output_count) {
   return -1;
 }
 
-// The eight sub-block strips of one output at `o`, sub-blocks s apart.
+// 64 zero bytes then 64 bytes of ones: a load from 64 - skip gives the lanes
+// of a strip from byte `skip` on.
+struct NewBytes {
+  alignas(64) uint8_t bytes[128];
+};
+inline constexpr NewBytes kNewBytes = [] {
+  NewBytes table{};
+  for (int i = 64; i < 128; ++i)
+    table.bytes[i] = 0xff;
+  return table;
+}();
+
+// A strip's lanes from byte `skip` on as ones, the others zero: a last strip
+// that overlaps those before it adds only what they did not to outputs it
+// sums into (0: every lane).
+template <typename V>
+inline typename V::Vec NewLanes(size_t skip) {
+  return V::Load(kNewBytes.bytes + 64 - skip);
+}
+
+// Where a strip kernel's Run ends: the bytes of the strips before `last`
+// that the last strip covers again, which sums into outputs must not add
+// twice (0 when it is not the last strip or the outputs are fresh).
+inline size_t OverlapOf(size_t offset,
+                        size_t end,
+                        size_t last,
+                        bool accumulate) {
+  return accumulate && offset == last && end > last ? end - last : 0;
+}
+
+// sum, or with `add`, what `out` holds plus the lanes of sum in `keep`.
+template <typename V>
+inline typename V::Vec AddKept(typename V::Vec sum,
+                               const uint8_t* out,
+                               bool add,
+                               typename V::Vec keep) {
+  return add ? V::Xor(V::Load(out), V::And(sum, keep)) : sum;
+}
+
+// Four sub-block strips of one output at `o`, sub-blocks s apart, stored
+// or, with `add`, added in the lanes of `keep`.
 template <typename V, typename Vec>
-inline void StoreStrips(uint8_t* o,
-                        size_t s,
-                        Vec a0,
-                        Vec a1,
-                        Vec a2,
-                        Vec a3,
-                        Vec a4,
-                        Vec a5,
-                        Vec a6,
-                        Vec a7) {
-  V::Store(o, a0), V::Store(o + s, a1), V::Store(o + 2 * s, a2);
-  V::Store(o + 3 * s, a3), V::Store(o + 4 * s, a4);
-  V::Store(o + 5 * s, a5), V::Store(o + 6 * s, a6);
-  V::Store(o + 7 * s, a7);
+inline void StoreSums(uint8_t* o,
+                      size_t s,
+                      bool add,
+                      Vec keep,
+                      Vec a0,
+                      Vec a1,
+                      Vec a2,
+                      Vec a3) {
+  V::Store(o, AddKept<V>(a0, o, add, keep));
+  V::Store(o + s, AddKept<V>(a1, o + s, add, keep));
+  V::Store(o + 2 * s, AddKept<V>(a2, o + 2 * s, add, keep));
+  V::Store(o + 3 * s, AddKept<V>(a3, o + 3 * s, add, keep));
+}
+
+// All eight.
+template <typename V, typename Vec>
+inline void StoreSums(uint8_t* o,
+                      size_t s,
+                      bool add,
+                      Vec keep,
+                      Vec a0,
+                      Vec a1,
+                      Vec a2,
+                      Vec a3,
+                      Vec a4,
+                      Vec a5,
+                      Vec a6,
+                      Vec a7) {
+  StoreSums<V>(o, s, add, keep, a0, a1, a2, a3);
+  StoreSums<V>(o + 4 * s, s, add, keep, a4, a5, a6, a7);
 }
 
 // V: Vec, Zero(), Load(p), LoadAligned(p), Store(p, v), StoreAligned(p, v),
-// Xor(a, b) and kWidth.
+// Xor(a, b), And(a, b) and kWidth.
 template <typename V>
 struct ProductKernel {
   using Vec = typename V::Vec;
@@ -101,7 +157,8 @@ struct ProductKernel {
   // Entries 1..15 of half h of the tables of data blocks [0, n) of the
   // chunk (entry n of the low (high) half is the XOR of the sub-blocks
   // 0..3 (4..7) whose bits are set in n). With `parity`, also sums the
-  // half's four sub-block strips of every block into it.
+  // half's four sub-block strips of every block into it (the lanes in
+  // `keep` where it adds to what the parity holds).
   static inline void BuildHalf(const uint8_t* const* data,
                                int n,
                                size_t sub_bytes,
@@ -109,15 +166,11 @@ struct ProductKernel {
                                int h,
                                uint8_t* tables,
                                uint8_t* parity,
-                               bool accumulate_parity) {
+                               bool accumulate_parity,
+                               Vec keep) {
     const size_t s = sub_bytes;
     const size_t first = offset + 4 * h * s;
     Vec p0 = V::Zero(), p1 = V::Zero(), p2 = V::Zero(), p3 = V::Zero();
-    if (parity && accumulate_parity) {
-      p0 = V::Load(parity + first), p1 = V::Load(parity + first + s);
-      p2 = V::Load(parity + first + 2 * s);
-      p3 = V::Load(parity + first + 3 * s);
-    }
     for (int d = 0; d < n; ++d) {
       const uint8_t* src = data[d] + first;
       uint8_t* out = tables + d * kTableBytes + 16 * h * W;
@@ -150,9 +203,7 @@ struct ProductKernel {
       V::StoreAligned(out + 15 * W, V::Xor(abc, e));
     }
     if (parity) {
-      V::Store(parity + first, p0), V::Store(parity + first + s, p1);
-      V::Store(parity + first + 2 * s, p2);
-      V::Store(parity + first + 3 * s, p3);
+      StoreSums<V>(parity + first, s, accumulate_parity, keep, p0, p1, p2, p3);
     }
   }
 
@@ -174,26 +225,20 @@ struct ProductKernel {
   }
 
   // One output strip: the entries that `indices` (16 a data block) select
-  // from the tables of data blocks [0, n) of the chunk.
+  // from the tables of data blocks [0, n) of the chunk, stored or, with
+  // `accumulate`, added to what the output holds in the lanes of `keep`.
   static inline void SumOutput(const uint8_t* tables,
                                const uint8_t* indices,
                                int n,
                                uint8_t* out,
                                size_t sub_bytes,
                                size_t offset,
-                               bool accumulate) {
-    uint8_t* const o = out + offset;
-    const size_t s = sub_bytes;
+                               bool accumulate,
+                               Vec keep) {
     // Eight named accumulators: an array indexed in a loop would live in
     // memory.
     Vec a0 = V::Zero(), a1 = V::Zero(), a2 = V::Zero(), a3 = V::Zero();
     Vec a4 = V::Zero(), a5 = V::Zero(), a6 = V::Zero(), a7 = V::Zero();
-    if (accumulate) {
-      a0 = V::Load(o), a1 = V::Load(o + s), a2 = V::Load(o + 2 * s);
-      a3 = V::Load(o + 3 * s), a4 = V::Load(o + 4 * s);
-      a5 = V::Load(o + 5 * s), a6 = V::Load(o + 6 * s);
-      a7 = V::Load(o + 7 * s);
-    }
     for (int d = 0; d < n; ++d, tables += kTableBytes, indices += 16) {
       // Sixteen index bytes in two loads: the loads of the entries are
       // what the sums wait for.
@@ -209,11 +254,13 @@ struct ProductKernel {
       a6 = Add2(a6, tables, &high);
       a7 = Add2(a7, tables, &high);
     }
-    StoreStrips<V>(o, s, a0, a1, a2, a3, a4, a5, a6, a7);
+    StoreSums<V>(out + offset, sub_bytes, accumulate, keep, a0, a1, a2, a3, a4,
+                 a5, a6, a7);
   }
 
   // The strips [begin, end) of every sub-block, end - begin a multiple of
-  // W, then (unless it is kNoStrip) the strip at `last`.
+  // W, then (unless it is kNoStrip) the strip at `last`, which may overlap
+  // the bytes before `end`.
   static constexpr size_t kNoStrip = ~size_t{0};
   static void Run(const uint8_t* const* data,
                   int count,
@@ -244,18 +291,19 @@ struct ProductKernel {
     const int chunks = (count + kChunk - 1) / kChunk;
     const int chunk = (count + chunks - 1) / chunks;
     auto strip = [&](size_t offset) {
+      const Vec keep = NewLanes<V>(OverlapOf(offset, end, last, accumulate));
       for (int first = 0; first < count; first += chunk) {
         const int n = std::min(chunk, count - first);
         const bool sum_into = accumulate || first > 0;
         for (int h = 0; h < 2; ++h) {
           BuildHalf(data + first, n, sub_bytes, offset, h, tables,
-                    parity_output, sum_into);
+                    parity_output, sum_into, keep);
         }
         for (int t = 0; t < output_count; ++t) {
           if (t == parity)
             continue;
           SumOutput(tables, indices + 16 * (t * count + first), n, outputs[t],
-                    sub_bytes, offset, sum_into);
+                    sub_bytes, offset, sum_into, keep);
         }
       }
     };
@@ -268,10 +316,10 @@ struct ProductKernel {
 
 // Bytes [begin, sub_bytes) of every sub-block with Kernel (a strip kernel
 // of this module: W, kNoStrip and Run), in strips of Kernel::W; returns
-// where the strips ended (a narrower path takes the bytes from there). With
-// `overlap`, fresh outputs at least one strip wide end instead in one more
-// strip overlapping those before, whose overlap is computed again to the
-// same bytes; sums into outputs cannot count a byte twice.
+// where the strips ended (a narrower path takes the bytes from there).
+// Sub-blocks at least one strip wide end instead in one more strip
+// overlapping those before: fresh outputs get the overlap computed again
+// to the same bytes, sums into outputs add only the bytes after it.
 template <typename Kernel>
 size_t RunKernelStrips(const uint8_t* const* data,
                        int count,
@@ -280,14 +328,13 @@ size_t RunKernelStrips(const uint8_t* const* data,
                        int output_count,
                        size_t sub_bytes,
                        size_t begin,
-                       bool accumulate,
-                       bool overlap) {
+                       bool accumulate) {
   constexpr size_t kWidth = Kernel::W;
   if (count > kMaxData || output_count > kMaxOutputs || sub_bytes < begin)
     return begin;
   const size_t end = begin + (sub_bytes - begin) / kWidth * kWidth;
   size_t last = Kernel::kNoStrip;
-  if (overlap && !accumulate && end < sub_bytes && sub_bytes >= kWidth)
+  if (end < sub_bytes && sub_bytes >= kWidth)
     last = sub_bytes - kWidth;
   if (end > begin || last != Kernel::kNoStrip) {
     Kernel::Run(data, count, elements, outputs, output_count, sub_bytes, begin,
@@ -296,8 +343,7 @@ size_t RunKernelStrips(const uint8_t* const* data,
   return last != Kernel::kNoStrip ? sub_bytes : end;
 }
 
-// The window kernel on vectors V from byte `begin` on, overlapping its last
-// strip only where it starts at byte 0.
+// The window kernel on vectors V from byte `begin` on.
 template <typename V>
 size_t RunStrips(const uint8_t* const* data,
                  int count,
@@ -309,7 +355,7 @@ size_t RunStrips(const uint8_t* const* data,
                  bool accumulate) {
   return RunKernelStrips<ProductKernel<V>>(data, count, elements, outputs,
                                            output_count, sub_bytes, begin,
-                                           accumulate, begin == 0);
+                                           accumulate);
 }
 
 }  // namespace gf256_kernel

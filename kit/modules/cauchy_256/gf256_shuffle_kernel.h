@@ -107,7 +107,8 @@ struct ShuffleKernel {
   // into their index vectors: after two rounds of swaps, nibble u of byte i
   // of register x holds bit 4u + x of byte i of the four sub-blocks (bit q
   // from sub-block 4h + q). With `parity`, also sums the four sub-block
-  // strips of every block into it.
+  // strips of every block into it (the lanes in `keep` where it adds to
+  // what the parity holds).
   static inline void ForwardHalf(const uint8_t* const* data,
                                  int n,
                                  size_t sub_bytes,
@@ -115,16 +116,12 @@ struct ShuffleKernel {
                                  int h,
                                  uint8_t* index,
                                  uint8_t* parity,
-                                 bool accumulate_parity) {
+                                 bool accumulate_parity,
+                                 Vec keep) {
     const size_t s = sub_bytes;
     const size_t first = offset + 4 * h * s;
     const Vec m55 = V::Set1(0x55), m33 = V::Set1(0x33), m0f = V::Set1(0x0f);
     Vec p0 = V::Zero(), p1 = V::Zero(), p2 = V::Zero(), p3 = V::Zero();
-    if (parity && accumulate_parity) {
-      p0 = V::Load(parity + first), p1 = V::Load(parity + first + s);
-      p2 = V::Load(parity + first + 2 * s);
-      p3 = V::Load(parity + first + 3 * s);
-    }
     for (int d = 0; d < n; ++d) {
       const uint8_t* src = data[d] + first;
       Vec r0 = V::Load(src), r1 = V::Load(src + s);
@@ -144,9 +141,8 @@ struct ShuffleKernel {
       StoreNibbles(out + 12 * W, r3, m0f);
     }
     if (parity) {
-      V::Store(parity + first, p0), V::Store(parity + first + s, p1);
-      V::Store(parity + first + 2 * s, p2);
-      V::Store(parity + first + 3 * s, p3);
+      gf256_kernel::StoreSums<V>(parity + first, s, accumulate_parity, keep, p0,
+                                 p1, p2, p3);
     }
   }
 
@@ -225,12 +221,14 @@ struct ShuffleKernel {
 
   // The eight element vectors of one output back to its eight sub-block
   // strips (an 8x8 bit transpose: bit r of element j goes to bit j of
-  // sub-block r), stored or, with `accumulate`, added.
+  // sub-block r), stored or, with `accumulate`, added in the lanes of
+  // `keep`.
   static inline void Inverse(const uint8_t* sums,
                              uint8_t* out,
                              size_t sub_bytes,
                              size_t offset,
-                             bool accumulate) {
+                             bool accumulate,
+                             Vec keep) {
     const Vec m55 = V::Set1(0x55), m33 = V::Set1(0x33), m0f = V::Set1(0x0f);
     Vec a0 = V::LoadAligned(sums), a1 = V::LoadAligned(sums + W);
     Vec a2 = V::LoadAligned(sums + 2 * W), a3 = V::LoadAligned(sums + 3 * W);
@@ -242,19 +240,13 @@ struct ShuffleKernel {
     Swap<2>(a4, a6, m33), Swap<2>(a5, a7, m33);
     Swap<4>(a0, a4, m0f), Swap<4>(a1, a5, m0f);
     Swap<4>(a2, a6, m0f), Swap<4>(a3, a7, m0f);
-    uint8_t* const o = out + offset;
-    const size_t s = sub_bytes;
-    if (accumulate) {
-      a0 = V::Xor(a0, V::Load(o)), a1 = V::Xor(a1, V::Load(o + s));
-      a2 = V::Xor(a2, V::Load(o + 2 * s)), a3 = V::Xor(a3, V::Load(o + 3 * s));
-      a4 = V::Xor(a4, V::Load(o + 4 * s)), a5 = V::Xor(a5, V::Load(o + 5 * s));
-      a6 = V::Xor(a6, V::Load(o + 6 * s)), a7 = V::Xor(a7, V::Load(o + 7 * s));
-    }
-    gf256_kernel::StoreStrips<V>(o, s, a0, a1, a2, a3, a4, a5, a6, a7);
+    gf256_kernel::StoreSums<V>(out + offset, sub_bytes, accumulate, keep, a0,
+                               a1, a2, a3, a4, a5, a6, a7);
   }
 
   // The strips [begin, end) of every sub-block, end - begin a multiple of
-  // W, then (unless it is kNoStrip) the strip at `last`.
+  // W, then (unless it is kNoStrip) the strip at `last`, which may overlap
+  // the bytes before `end`.
   static constexpr size_t kNoStrip = ~size_t{0};
   static void Run(const uint8_t* const* data,
                   int count,
@@ -299,11 +291,13 @@ struct ShuffleKernel {
     alignas(64) uint8_t sums[kMaxOutputs * kSubBlocks * W];
     uint8_t* const parity_output = parity >= 0 ? outputs[parity] : nullptr;
     auto strip = [&](size_t offset) {
+      const Vec keep = gf256_kernel::NewLanes<V>(
+          gf256_kernel::OverlapOf(offset, end, last, accumulate));
       for (int first = 0; first < count; first += kChunk) {
         const int n = std::min(kChunk, count - first);
         for (int h = 0; h < 2; ++h) {
           ForwardHalf(data + first, n, sub_bytes, offset, h, index,
-                      parity_output, accumulate || first > 0);
+                      parity_output, accumulate || first > 0, keep);
         }
         const uint8_t* group_tables = tables;
         for (int g = 0, o = 0; g < groups; o += group_size[g++]) {
@@ -315,7 +309,7 @@ struct ShuffleKernel {
       }
       for (int o = 0; o < product_count; ++o) {
         Inverse(sums + o * kSubBlocks * W, outputs[products[o]], sub_bytes,
-                offset, accumulate);
+                offset, accumulate, keep);
       }
     };
     for (size_t offset = begin; offset < end; offset += W)

@@ -141,6 +141,29 @@ TEST(CauchyMatrixTest, SpotValues) {
   }
 }
 
+// Every element of the computed rows is X_j / (X_j + Y_i) by the divide
+// table: X_j is taken back from row 1 (e = x / (x + y) gives
+// x = e * y / (e + 1)) and every other row checked against it.
+TEST(CauchyMatrixTest, ComputedRowsAreTheQuotientsOfTheTable) {
+  const uint8_t kY[] = {194, 3,  163, 5,   9,   80,  130,
+                        131, 64, 128, 226, 221, 111, 54};
+  for (int m = 7; m <= kCauchyMaxRecoveryBlocks; ++m) {
+    for (int k : {1, 20, kCauchyMaxDataBlocks}) {
+      CauchyMatrix matrix(k, m);
+      for (int j = 0; j < k; ++j) {
+        const uint8_t e = matrix.Element(1, j);
+        ASSERT_NE(1, e);
+        const uint8_t x = gf256_div(gf256_mul(e, kY[0]), e ^ 1);
+        EXPECT_EQ(j == 0 ? 1 : x, x);
+        for (int i = 1; i < m; ++i) {
+          ASSERT_EQ(gf256_div(x, x ^ kY[i - 1]), matrix.Element(i, j))
+              << "k " << k << " m " << m << " row " << i << " column " << j;
+        }
+      }
+    }
+  }
+}
+
 // Walks every set of increasing columns of up to m columns and keeps the
 // determinant of every row subset of the same size, extending them one
 // column at a time by Laplace expansion along the new column (no signs in

@@ -180,8 +180,10 @@ TEST_F(Gf256BlockOpsTest, SwapExchangesRangesOfAnyLength) {
 // bytes of the bit-sliced definition, for data counts across the chunks
 // the kernels transpose or build tables for and on both sides of where the
 // AVX2 path changes kernel, sub-block sizes across their full, narrower and
-// byte strips, fresh and accumulated, with and without a parity row (every
-// element 1), which the kernels sum apart, on buffers at any alignment.
+// byte strips and with a last strip overlapping those before by 1 to 31
+// bytes, fresh and accumulated (where the overlap must not be added twice),
+// with and without a parity row (every element 1), which the kernels sum
+// apart, on buffers at any alignment.
 TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
   struct Shape {
     int count;
@@ -196,7 +198,9 @@ TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
       {46, 15, 176, true, 0}, {17, 3, 200, true, 0},   {2, 1, 40, true, 0},
       {35, 4, 24, true, 0},   {40, 7, 200, false, 3},  {34, 5, 13, false, 1},
       {36, 3, 40, true, 5},   {46, 15, 48, true, 7},   {33, 9, 100, false, 0},
-      {20, 6, 176, true, 9},  {46, 2, 16, false, 2}};
+      {20, 6, 176, true, 9},  {46, 2, 16, false, 2},   {40, 5, 33, true, 1},
+      {20, 6, 31, false, 2},  {36, 3, 17, true, 0},    {12, 4, 33, false, 0},
+      {46, 15, 47, true, 3}};
   Random random(77);
   for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
     if (path->product_sum == nullptr)
