@@ -85,20 +85,17 @@ void RunWindowProducts(const ProductJob& job,
   }
 }
 
-// The 4-bit window in register-blocked strips, where the block operations
-// have such a kernel; false when they have none.
-bool RunStripProducts(const ProductJob& job, const std::vector<int>& outputs) {
-  uint8_t* strip_outputs[kCauchyMaxRecoveryBlocks];
+// The 4-bit window in register-blocked strips over every output of the job,
+// where the block operations have such a kernel; false when they have none.
+bool RunStripProducts(const ProductJob& job) {
   uint8_t elements[kCauchyMaxRecoveryBlocks * kCauchyMaxDataBlocks];
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    const int t = outputs[i];
-    strip_outputs[i] = job.outputs[t];
+  for (int t = 0; t < job.output_count; ++t) {
     job.matrix->CopyRow(job.rows[t], job.columns, job.data_count,
-                        &elements[i * job.data_count]);
+                        &elements[t * job.data_count]);
   }
-  return gf256_block_product_sum(
-      job.data, job.data_count, elements, strip_outputs,
-      static_cast<int>(outputs.size()), job.bytes / kSubBlocks, job.accumulate);
+  return gf256_block_product_sum(job.data, job.data_count, elements,
+                                 job.outputs, job.output_count,
+                                 job.bytes / kSubBlocks, job.accumulate);
 }
 
 // One sub-block XOR per set bit.
@@ -140,15 +137,10 @@ void RunProducts(const ProductJob& job) {
     RunGfniProducts(job);
     return;
   }
+  // The strip kernels sum the parity row while they build their tables.
+  if (job.use_window && RunStripProducts(job))
+    return;
   std::vector<int> outputs;
-  if (job.use_window) {
-    // The strip kernels sum the parity row while they build their tables.
-    for (int t = 0; t < job.output_count; ++t)
-      outputs.push_back(t);
-    if (RunStripProducts(job, outputs))
-      return;
-    outputs.clear();
-  }
   for (int t = 0; t < job.output_count; ++t) {
     if (job.rows[t] == 0) {
       // The parity row: a plain XOR of whole blocks.

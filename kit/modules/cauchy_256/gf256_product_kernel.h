@@ -281,7 +281,7 @@ struct ProductKernel {
     for (int i = 0; i < output_count * count; ++i)
       std::memcpy(indices + 16 * i, by_element[elements[i]], 16);
     alignas(64) uint8_t tables[kChunk * kTableBytes];
-    for (int d = 0; d < kChunk; ++d) {
+    for (int d = 0; d < std::min(kChunk, count); ++d) {
       std::memset(tables + d * kTableBytes, 0, W);
       std::memset(tables + d * kTableBytes + 16 * W, 0, W);
     }
