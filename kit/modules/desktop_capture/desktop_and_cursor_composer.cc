@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "modules/desktop_capture/linux/x_display_opener.h"
 #include "modules/desktop_capture/linux/x_error_trap.h"
 
 namespace webrtc {
@@ -12,9 +13,9 @@ DesktopAndCursorComposer::DesktopAndCursorComposer(
     std::unique_ptr<DesktopCapturer> capturer,
     const DesktopCaptureOptions& options)
     : capturer_(std::move(capturer)) {
-  display_ = XOpenDisplay(options.x_display_name.empty()
-                              ? nullptr
-                              : options.x_display_name.c_str());
+  display_ = XDisplayOpener::Open(options.x_display_name.empty()
+                                      ? nullptr
+                                      : options.x_display_name.c_str());
   int event_base = 0;
   int error_base = 0;
   has_xfixes_ =

@@ -2,6 +2,7 @@
 
 #include <X11/extensions/Xrandr.h>
 
+#include "modules/desktop_capture/linux/x_display_opener.h"
 #include "modules/desktop_capture/linux/x_error_trap.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/time_utils.h"
@@ -10,9 +11,9 @@ namespace webrtc {
 
 std::unique_ptr<DesktopCapturer> ScreenCapturerX11::Create(
     const DesktopCaptureOptions& options) {
-  Display* display = XOpenDisplay(options.x_display_name.empty()
-                                      ? nullptr
-                                      : options.x_display_name.c_str());
+  Display* display = XDisplayOpener::Open(options.x_display_name.empty()
+                                              ? nullptr
+                                              : options.x_display_name.c_str());
   if (!display) {
     RTC_LOG(LS_ERROR) << "ScreenCapturerX11 cannot open the X display";
     return nullptr;

@@ -3,6 +3,7 @@
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "modules/desktop_capture/linux/x_display_opener.h"
 #include "modules/desktop_capture/linux/x_error_trap.h"
 #include "modules/desktop_capture/linux/x_window_list.h"
 #include "rtc_base/logging.h"
@@ -13,9 +14,9 @@ namespace webrtc {
 std::unique_ptr<DesktopCapturer> WindowCapturerX11::Create(
     const DesktopCaptureOptions& options,
     bool report_changes_only) {
-  Display* display = XOpenDisplay(options.x_display_name.empty()
-                                      ? nullptr
-                                      : options.x_display_name.c_str());
+  Display* display = XDisplayOpener::Open(options.x_display_name.empty()
+                                              ? nullptr
+                                              : options.x_display_name.c_str());
   if (!display) {
     RTC_LOG(LS_ERROR) << "WindowCapturerX11 cannot open the X display";
     return nullptr;

@@ -1,13 +1,14 @@
 #include "src/sdk/linux/media/x11_window_render.h"
 
 #include "api/video/video_frame.h"
+#include "modules/desktop_capture/linux/x_display_opener.h"
 #include "modules/desktop_capture/linux/x_error_trap.h"
 #include "rtc_base/logging.h"
 
 namespace zelvo {
 
 X11WindowRender::X11WindowRender() {
-  display_ = XOpenDisplay(nullptr);
+  display_ = webrtc::XDisplayOpener::Open(nullptr);
   if (!display_)
     RTC_LOG(LS_ERROR) << "X11WindowRender cannot open the X display";
 }
