@@ -81,7 +81,7 @@ function(zv_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest
-                        GTest::gtest_main Threads::Threads)
+                        zv_test_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
@@ -89,10 +89,11 @@ function(zv_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  # A program with a skipped case shows as skipped, not as passed.
+  # A program that skipped a case and failed none shows as skipped (its
+  # main's exit code, tests/fixtures/test_main.cc); one that failed a case
+  # fails, whatever it skipped.
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
-                       TIMEOUT ${ARG_TIMEOUT}
-                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+                       TIMEOUT ${ARG_TIMEOUT} SKIP_RETURN_CODE 77)
 endfunction()
 
 # zv_fuzzer(<name> SOURCES <files> [DEPS <libs>] CORPUS <dir>)

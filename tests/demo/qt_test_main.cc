@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gtest/gtest.h"
+#include "tests/fixtures/skip_reporting.h"
 #include "tests/fixtures/xvfb_display.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +23,5 @@ int main(int argc, char** argv) {
   // memory until the process ends.
   setenv("QT_XCB_GL_INTEGRATION", "none", 1);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  return zvtest::RunAllTestsReportingSkips();
 }
