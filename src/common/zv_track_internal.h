@@ -34,10 +34,17 @@ class ZVTrackInternal : public std::enable_shared_from_this<ZVTrackInternal> {
   // read them: the statistics blocks, the SSRC list, and a remote track's
   // kit track handles and sinks. Never held across a kit call.
   std::mutex& shared_fields_mutex() const { return shared_fields_mutex_; }
+  // Held from a change of a local track's mute flag (or the publish answer
+  // that names a muted track) until the mute frame it calls for has gone
+  // to the session, so the server hears the frames in the order of the
+  // changes. Taken before shared_fields_mutex, never while a lock of the
+  // room or the session is held.
+  std::mutex& mute_signal_mutex() const { return mute_signal_mutex_; }
 
  private:
   RoomManager* const room_manager_;
   mutable std::mutex shared_fields_mutex_;
+  mutable std::mutex mute_signal_mutex_;
   ZVTrackInfo track_info_;
 };
 

@@ -17,8 +17,10 @@ void ZVLocalTrackInternal::SetMuted(bool muted) {
     info->video_track->set_enabled(!muted);
   else if (info->kind == "audio" && info->audio_track)
     info->audio_track->set_enabled(!muted);
-  // With the server id under the lock the publish answer takes to read
-  // the mute: a mute racing the answer is sent by one of them, or both.
+  // The publish answer that names this track sends its mute under the same
+  // lock: a change racing the answer goes out after the answer's frame, or
+  // finds no id and leaves the answer to send what it set.
+  std::lock_guard<std::mutex> signal(mute_signal_mutex());
   std::string track_id;
   {
     std::lock_guard<std::mutex> lock(shared_fields_mutex());

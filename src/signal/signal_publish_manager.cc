@@ -299,7 +299,6 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
     const char* failed_text,
     bool* first_confirmation) {
   std::list<ZVTrackInfo*> collected;
-  std::list<RecordPtr> muted;
   for (const ZVTrackInfo* server : tracks) {
     if (!server)
       continue;
@@ -313,15 +312,8 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
                           << ", local id:" << server->local_id;
       continue;
     }
+    ApplyServerId(local, *server);
     ZVTrackInfo* info = local->GetTrackInfo();
-    {
-      std::lock_guard<std::mutex> lock(local->shared_fields_mutex());
-      const bool new_id = info->track_id != server->track_id;
-      info->track_id = server->track_id;
-      info->connected = server->connected;
-      if (new_id && server->connected && info->muted)
-        muted.push_back(local);
-    }
     if (!info->result_reported) {
       info->result_reported = true;
       *first_confirmation = true;
@@ -330,21 +322,33 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
                      << (server->connected ? " publish success!" : failed_text);
     collected.push_back(info);
   }
-  for (const RecordPtr& record : muted)
-    SendMutedOnPublish(record);
   return collected;
 }
 
-void SignalPublishManager::SendMutedOnPublish(const RecordPtr& record) {
+void SignalPublishManager::ApplyServerId(const RecordPtr& local,
+                                         const ZVTrackInfo& server) {
+  // Held until the mute below has gone out: a mute change that comes
+  // meanwhile waits, then goes out after it with the new id.
+  std::lock_guard<std::mutex> signal(local->mute_signal_mutex());
+  bool send_mute;
+  {
+    std::lock_guard<std::mutex> lock(local->shared_fields_mutex());
+    ZVTrackInfo* info = local->GetTrackInfo();
+    const bool new_id = info->track_id != server.track_id;
+    info->track_id = server.track_id;
+    info->connected = server.connected;
+    send_mute = new_id && server.connected && info->muted;
+  }
+  if (send_mute)
+    SendMutedOnPublish(local, server.track_id);
+}
+
+void SignalPublishManager::SendMutedOnPublish(const RecordPtr& record,
+                                              const std::string& track_id) {
   // The publish request names no mute state: a track muted before the
   // server knew it is muted by name now that it has one.
   if (!session_)
     return;
-  std::string track_id;
-  {
-    std::lock_guard<std::mutex> lock(record->shared_fields_mutex());
-    track_id = record->GetTrackInfo()->track_id;
-  }
   RTC_LOG(LS_INFO) << kClass << "track id:" << track_id
                    << " was muted before it was published";
   const int64_t start = rtc::TimeMillis();

@@ -94,8 +94,11 @@ class SignalPublishManager : public SignalManager {
       const char* name,
       const char* failed_text,
       bool* first_confirmation);
+  // Gives `local` the id and state the server answered for it, and sends
+  // its mute if it was muted while it had no id.
+  void ApplyServerId(const RecordPtr& local, const ZVTrackInfo& server);
   // Sends the mute of a track that was muted while it had no server id.
-  void SendMutedOnPublish(const RecordPtr& record);
+  void SendMutedOnPublish(const RecordPtr& record, const std::string& track_id);
   void ConnectWait();
   void StatisticsTick();
   void QualityTick();

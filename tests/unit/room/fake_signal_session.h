@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -101,10 +102,23 @@ class FakeSignalSession : public ISignalInterface {
   }
   int KickoutUser(const std::string&) override { return 0; }
   int MuteTracks(
-      const std::list<std::string>&,
-      bool,
+      const std::list<std::string>& track_ids,
+      bool muted,
       std::function<void(SignalEvent, const std::string&)>) override {
+    // The real session builds the frame before it goes out; the hook stands
+    // for that time.
+    if (before_mute_frame)
+      before_mute_frame(muted);
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& id : track_ids)
+      mutes_.push_back(id + (muted ? " muted" : " unmuted"));
     return 0;
+  }
+  // The mute frames in the order they went out: "<track id> muted" or
+  // "<track id> unmuted".
+  std::vector<std::string> mutes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mutes_;
   }
   int CreateMerge(
       const ZVTranscodingLiveStreamingConfig&,
@@ -147,11 +161,14 @@ class FakeSignalSession : public ISignalInterface {
   std::atomic<int> leaves{0};
   // What IsAuthed answers.
   std::atomic<bool> authed{false};
+  // Called by MuteTracks before the frame goes out; set before the calls.
+  std::function<void(bool muted)> before_mute_frame;
 
  private:
   std::mutex mutex_;
   std::condition_variable joined_;
   std::vector<JoinCall> joins_;
+  std::vector<std::string> mutes_;
   std::atomic<SignalListener*> listener_{nullptr};
 };
 

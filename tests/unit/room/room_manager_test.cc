@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -17,6 +18,8 @@
 #include "rtc_base/time_utils.h"
 #include "src/qos/qos_manager.h"
 #include "src/room/room_service_client.h"
+#include "src/room/zv_local_track_internal.h"
+#include "src/signal/signal_publish_manager.h"
 #include "tests/unit/room/fake_signal_session.h"
 #include "tests/unit/room/https_test_server.h"
 #include "tests/unit/room/recording_client_listener.h"
@@ -755,6 +758,46 @@ TEST_F(RoomManagerTest, RefusedPublishesAnswerThroughTheCallback) {
   first.reset();
   room_->Leave();
   EXPECT_FALSE(room_->publish_manager_for_testing());
+}
+
+// A track muted before the server named it is muted by name once the
+// publish answer names it. An unmute that comes while that mute is on its
+// way goes out after it: the server ends with what the application said
+// last.
+TEST_F(RoomManagerTest, AnUnmuteRacingThePublishAnswerReachesTheServerLast) {
+  JoinAndAuthorize();
+  AnswerAuth(0, {}, {});
+  session_->authed = true;
+  auto track = std::make_shared<ZVLocalTrackInternal>(room_.get());
+  track->GetTrackInfo()->local_id = "l1";
+  track->GetTrackInfo()->kind = "video";
+  track->SetMuted(true);  // no server id yet: nothing goes out
+  room_->AddTrackRecord(kLocalRecords, "l1", track);
+  room_->EnsureSignalManagers(true);
+  const std::shared_ptr<SignalPublishManager> publish =
+      room_->publish_manager_for_testing();
+  ASSERT_TRUE(publish);
+
+  rtc::Event mute_on_its_way;
+  session_->before_mute_frame = [&](bool muted) {
+    if (!muted)
+      return;
+    mute_on_its_way.Set();
+    // Time enough for an unmute that does not wait for this frame.
+    rtc::Event().Wait(200);
+  };
+  ZVTrackInfo named = Track("t1", "me", "video");
+  named.local_id = "l1";
+  named.connected = true;
+  std::thread answer([&] {
+    publish->OnPublishTracksResponse("rpc", 0, "", HeapCopies({named}));
+  });
+  ASSERT_TRUE(mute_on_its_way.Wait(5000));
+  track->SetMuted(false);
+  answer.join();
+  EXPECT_EQ((std::vector<std::string>{"t1 muted", "t1 unmuted"}),
+            session_->mutes());
+  room_->Leave();
 }
 
 }  // namespace
