@@ -74,6 +74,10 @@ TEST(RateCappedQueueTest, PacketsLeaveInOrderAtTheRate) {
   const int64_t start_us = rtc::TimeMicros();
   for (uint8_t tag = 0; tag < 5; ++tag)
     EXPECT_TRUE(queue.Push(Packet(tag, 1250)));
+  // The fifth arrived this much after the first (a sanitizer's build takes
+  // tens of microseconds), and waits that much less than five packet times.
+  const int64_t push_span_us = rtc::TimeMicros() - start_us;
+  const int64_t fifth_waits_us = 500000 - push_span_us;
   ASSERT_TRUE(WaitFor(&received, 5));
   EXPECT_EQ((std::vector<uint8_t>{0, 1, 2, 3, 4}), received.first_bytes());
   // The fifth has left once five packet times have passed, not before.
@@ -91,12 +95,12 @@ TEST(RateCappedQueueTest, PacketsLeaveInOrderAtTheRate) {
   EXPECT_EQ(0u, counters.packets_dropped);
   EXPECT_EQ(5u, counters.packets_delivered);
   EXPECT_EQ(5u * 1250, counters.bytes_delivered);
-  EXPECT_GE(counters.queued_us_max, 500000);
-  // Queued 100, 200 .. 500 ms (and what the queue's thread adds): the
-  // median one 300 ms or a little more, the last 500 ms or more.
-  EXPECT_GE(counters.QueuedMsPercentile(0.5), 300);
+  EXPECT_GE(counters.queued_us_max, fifth_waits_us);
+  // Queued 100, 200 .. 500 ms (less the push span, plus what the queue's
+  // thread adds): the median one about 300 ms, the last about 500 ms.
+  EXPECT_GE(counters.QueuedMsPercentile(0.5), (300000 - push_span_us) / 1000);
   EXPECT_LT(counters.QueuedMsPercentile(0.5), 400);
-  EXPECT_GE(counters.QueuedMsPercentile(1.0), 500);
+  EXPECT_GE(counters.QueuedMsPercentile(1.0), fifth_waits_us / 1000);
   EXPECT_EQ(counters.QueuedMsPercentile(0.0), counters.QueuedMsPercentile(0.1));
 }
 
