@@ -53,12 +53,15 @@ void PacketBuffer::ForgetOldPackets(int64_t newest) {
 void PacketBuffer::DropContinuityOfHeadlessFrame() {
   // The packets that were continuous through a forgotten one are no longer:
   // their frame's head is gone, and the walk back from its marker must not
-  // look for it.
+  // look for it. Only that frame's: the frames after it start by their own
+  // timestamps, and one of them still being collected must complete.
   auto it = packets_.begin();
   if (it == packets_.end() || IsFrameStart(it->first))
     return;
+  const uint32_t headless_timestamp = it->second.packet.timestamp;
   for (int64_t seq = it->first;
-       it != packets_.end() && it->first == seq && it->second.continuous;
+       it != packets_.end() && it->first == seq && it->second.continuous &&
+       it->second.packet.timestamp == headless_timestamp;
        ++it, ++seq) {
     it->second.continuous = false;
   }

@@ -114,6 +114,43 @@ TEST(PacketBufferTest, FrameWhoseHeadWasForgottenNeverCompletes) {
       1u, cleared.InsertPacket(MakePacket(23, 3000, true, true)).frames.size());
 }
 
+// Forgetting the head of an old frame, by age or by ClearTo, leaves the
+// frame being collected behind it intact: it completes with its marker.
+TEST(PacketBufferTest, ForgettingAnOldFrameKeepsTheFrameInProgress) {
+  // Frame A: 10-12, handed out; frame B: 13-20, collected in order. With
+  // room for 8, packet 19 makes the buffer forget 10, the head of A.
+  PacketBuffer aged(8);
+  aged.InsertPacket(MakePacket(10, 1000, true, false, true));
+  aged.InsertPacket(MakePacket(11, 1000, false, false));
+  ASSERT_EQ(1u,
+            aged.InsertPacket(MakePacket(12, 1000, false, true)).frames.size());
+  for (uint16_t seq = 13; seq < 20; ++seq) {
+    EXPECT_TRUE(aged.InsertPacket(MakePacket(seq, 2000, seq == 13, false))
+                    .frames.empty());
+  }
+  PacketBuffer::InsertResult b =
+      aged.InsertPacket(MakePacket(20, 2000, false, true));
+  ASSERT_EQ(1u, b.frames.size());
+  EXPECT_EQ(13, b.frames[0]->data()[0]);
+  EXPECT_EQ(8u, b.frames[0]->size());
+
+  // ClearTo in the middle of a frame handed out, with the next frame half
+  // collected.
+  PacketBuffer cleared(256);
+  cleared.InsertPacket(MakePacket(30, 3000, true, false));
+  cleared.InsertPacket(MakePacket(31, 3000, false, false));
+  ASSERT_EQ(
+      1u,
+      cleared.InsertPacket(MakePacket(32, 3000, false, true)).frames.size());
+  cleared.InsertPacket(MakePacket(33, 4000, true, false));
+  cleared.InsertPacket(MakePacket(34, 4000, false, false));
+  cleared.ClearTo(31);
+  PacketBuffer::InsertResult next =
+      cleared.InsertPacket(MakePacket(35, 4000, false, true));
+  ASSERT_EQ(1u, next.frames.size());
+  EXPECT_EQ(33, next.frames[0]->data()[0]);
+}
+
 // Hostile orders that once made the walk back from a marker leave the
 // packets present, or hand out a packet twice.
 TEST(PacketBufferTest, LatePacketsBeforeAFrameOrAfterADeliveredOne) {
