@@ -12,6 +12,9 @@
 #include "rtc_base/time_utils.h"
 
 namespace cricket {
+
+constexpr int IceTransport::kTcpFallbackMs;
+
 namespace {
 
 constexpr guint kComponentId = 1;
@@ -210,6 +213,11 @@ void IceTransport::Stop() {
     std::lock_guard<std::mutex> lock(send_mutex_);
     sending_allowed_ = false;
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CancelTcpFallbackLocked();
+    held_tcp_candidates_.clear();
+  }
   if (agent_) {
     // Detach first so that no packet is delivered while we tear down.
     if (stream_id_ != 0) {
@@ -283,16 +291,42 @@ bool IceTransport::SetRemoteParameters(
                                          parameters.pwd.c_str())) {
     return false;
   }
+  std::vector<IceCandidateAddress> udp, tcp;
+  for (const IceCandidateAddress& candidate : candidates) {
+    if (candidate.protocol == "udp" && config_.enable_udp)
+      udp.push_back(candidate);
+    // An active TCP candidate cannot be connected to.
+    if (candidate.protocol == "tcp" && config_.enable_tcp &&
+        candidate.tcptype != "active") {
+      tcp.push_back(candidate);
+    }
+  }
+  const bool hold_tcp = !udp.empty() && !tcp.empty();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    remote_set_ = true;
+    CancelTcpFallbackLocked();
+    held_tcp_candidates_.clear();
+    if (hold_tcp) {
+      held_tcp_candidates_ = tcp;
+      tcp_fallback_source_ = g_timeout_source_new(kTcpFallbackMs);
+      g_source_set_callback(tcp_fallback_source_, &IceTransport::OnTcpFallback,
+                            this, nullptr);
+      g_source_attach(tcp_fallback_source_, context_);
+    }
+  }
+  if (!hold_tcp)
+    udp.insert(udp.end(), tcp.begin(), tcp.end());
+  const int added = AddRemoteCandidates(udp);
+  if (state_.load() == IceTransportState::kNew)
+    SetState(IceTransportState::kChecking);
+  return added >= 0;
+}
+
+int IceTransport::AddRemoteCandidates(
+    const std::vector<IceCandidateAddress>& candidates) {
   GSList* list = nullptr;
   for (const IceCandidateAddress& candidate : candidates) {
-    const bool tcp = candidate.protocol == "tcp";
-    if ((tcp && !config_.enable_tcp) || (!tcp && !config_.enable_udp))
-      continue;
-    if (candidate.protocol != "udp" && !tcp)
-      continue;
-    // An active TCP candidate cannot be connected to.
-    if (tcp && (candidate.port <= 0 || candidate.tcptype == "active"))
-      continue;
     NiceCandidate* nice = nice_candidate_new(TypeOf(candidate.type));
     nice->transport = TransportOf(candidate);
     nice->stream_id = stream_id_;
@@ -310,19 +344,49 @@ bool IceTransport::SetRemoteParameters(
     nice_address_set_port(&nice->addr, static_cast<guint>(candidate.port));
     list = g_slist_append(list, nice);
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    remote_set_ = true;
-  }
   int added = 0;
   if (list)
     added = nice_agent_set_remote_candidates(agent_, stream_id_, kComponentId,
                                              list);
   g_slist_free_full(list,
                     reinterpret_cast<GDestroyNotify>(&nice_candidate_free));
-  if (state_.load() == IceTransportState::kNew)
-    SetState(IceTransportState::kChecking);
-  return added >= 0;
+  return added;
+}
+
+int IceTransport::OnTcpFallback(void* user_data) {
+  static_cast<IceTransport*>(user_data)->AddHeldTcpCandidates();
+  return G_SOURCE_REMOVE;
+}
+
+void IceTransport::AddHeldTcpCandidates() {
+  std::vector<IceCandidateAddress> tcp;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A timer that newer remote parameters replaced has nothing to add.
+    if (g_main_current_source() != tcp_fallback_source_)
+      return;
+    g_source_unref(tcp_fallback_source_);
+    tcp_fallback_source_ = nullptr;
+    tcp.swap(held_tcp_candidates_);
+  }
+  // A call that UDP carries keeps to it: new pairs would start checks that
+  // may take the call over to TCP.
+  const IceTransportState state = state_.load();
+  if (state == IceTransportState::kConnected ||
+      state == IceTransportState::kCompleted) {
+    return;
+  }
+  RTC_LOG(LS_INFO) << "IceTransport: no UDP pair after " << kTcpFallbackMs
+                   << " ms, checking the far end's TCP candidates too";
+  AddRemoteCandidates(tcp);
+}
+
+void IceTransport::CancelTcpFallbackLocked() {
+  if (tcp_fallback_source_ == nullptr)
+    return;
+  g_source_destroy(tcp_fallback_source_);
+  g_source_unref(tcp_fallback_source_);
+  tcp_fallback_source_ = nullptr;
 }
 
 void IceTransport::SetRole(IceRole role) {

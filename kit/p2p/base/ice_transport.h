@@ -17,6 +17,7 @@
 // libnice and GLib types, kept out of this header.
 struct _NiceAgent;
 struct _GMainContext;
+struct _GSource;
 
 namespace cricket {
 
@@ -73,6 +74,8 @@ struct IceConfig {
 // changes are reported there. Sending and the setters are thread-safe.
 class IceTransport {
  public:
+  static constexpr int kTcpFallbackMs = 2000;
+
   using PacketCallback = std::function<void(const uint8_t* data, size_t size)>;
   using StateCallback = std::function<void(IceTransportState state)>;
 
@@ -95,7 +98,11 @@ class IceTransport {
   std::vector<IceCandidateAddress> local_candidates() const;
 
   // Credentials and candidates of the far end; checks start at once.
-  // Candidates of a protocol the config excludes are skipped.
+  // Candidates of a protocol the config excludes are skipped. TCP
+  // candidates of a far end that also has UDP ones are held back until UDP
+  // had |kTcpFallbackMs| to connect: TCP checks answer sooner than UDP ones
+  // that a lossy path lost, and the first pair to answer is the one the
+  // agent keeps, while real-time media wants UDP wherever it gets through.
   bool SetRemoteParameters(const IceParameters& parameters,
                            const std::vector<IceCandidateAddress>& candidates);
   // Our side of the role negotiation. The agent takes it only before it
@@ -140,8 +147,15 @@ class IceTransport {
                         char* data,
                         void* user_data);
 
+  static int OnTcpFallback(void* user_data);
+
   void RunLoop();
   bool AddLocalAddresses();
+  // Returns what libnice returns: the number added, or below 0 on error.
+  int AddRemoteCandidates(const std::vector<IceCandidateAddress>& candidates);
+  // On the loop thread, once the fallback time is up.
+  void AddHeldTcpCandidates();
+  void CancelTcpFallbackLocked();
   void HandleComponentState(unsigned nice_state);
   // On the loop thread.
   void RememberSelectedPair();
@@ -171,6 +185,10 @@ class IceTransport {
   bool remote_set_ = false;
   bool was_connected_ = false;
   std::condition_variable gathering_cv_;
+  // The far end's TCP candidates while UDP has its chance, and the timer
+  // that ends it.
+  std::vector<IceCandidateAddress> held_tcp_candidates_;
+  _GSource* tcp_fallback_source_ = nullptr;
   // The foundations of the pair libnice selected last.
   std::string selected_local_foundation_;
   std::string selected_remote_foundation_;

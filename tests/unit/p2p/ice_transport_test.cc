@@ -237,6 +237,8 @@ class StunDroppingRelay {
     thread_ = std::thread([this] { Run(); });
   }
   void set_drop_stun(bool drop) { drop_stun_ = drop; }
+  // Loses the next `count` STUN messages, whichever way they go.
+  void drop_next_stun(int count) { stun_to_drop_ = count; }
   int stun_dropped() const { return stun_dropped_; }
 
  private:
@@ -284,7 +286,8 @@ class StunDroppingRelay {
         const ssize_t size = recv(fds[i].fd, buffer, sizeof(buffer), 0);
         if (size <= 0)
           continue;
-        if (drop_stun_ && IsStun(buffer, size)) {
+        if (IsStun(buffer, size) && (drop_stun_ || stun_to_drop_ > 0)) {
+          --stun_to_drop_;
           ++stun_dropped_;
           continue;
         }
@@ -302,6 +305,7 @@ class StunDroppingRelay {
   sockaddr_in b_ = {};
   std::atomic<bool> stop_{false};
   std::atomic<bool> drop_stun_{false};
+  std::atomic<int> stun_to_drop_{0};
   std::atomic<int> stun_dropped_{0};
   std::thread thread_;
 };
@@ -367,6 +371,84 @@ TEST(IceTransportTest, LostConsentChecksOfAFarEndThatStillSendsKeepThePair) {
   b.transport().Stop();
   ASSERT_TRUE(a.WaitDisconnected());
 }
+
+// UDP through a relay that loses STUN, TCP straight and lossless: TCP
+// checks answer first, yet real-time media belongs on UDP wherever it gets
+// through. TCP is the way out only for a path that carries no UDP.
+struct LossyUdpCase {
+  const char* name;
+  // STUN messages the relay loses; -1: all of them.
+  int stun_lost;
+  const char* expected_protocol;
+};
+
+class IceTransportLossyUdpTest : public ::testing::TestWithParam<LossyUdpCase> {
+};
+
+TEST_P(IceTransportLossyUdpTest, TakesUdpWhereverItGetsThrough) {
+  const LossyUdpCase& lossy = GetParam();
+  Endpoint a(LoopbackConfig(IceRole::kControlling, true, true));
+  Endpoint b(LoopbackConfig(IceRole::kControlled, true, true));
+  ASSERT_TRUE(a.transport().Start());
+  ASSERT_TRUE(b.transport().Start());
+  auto udp_of = [](const std::vector<IceCandidateAddress>& candidates) {
+    for (const IceCandidateAddress& candidate : candidates) {
+      if (candidate.protocol == "udp")
+        return candidate;
+    }
+    return IceCandidateAddress();
+  };
+  const std::vector<IceCandidateAddress> a_candidates =
+      a.transport().local_candidates();
+  const std::vector<IceCandidateAddress> b_candidates =
+      b.transport().local_candidates();
+  const IceCandidateAddress a_udp = udp_of(a_candidates);
+  const IceCandidateAddress b_udp = udp_of(b_candidates);
+  ASSERT_EQ("udp", a_udp.protocol);
+  ASSERT_EQ("udp", b_udp.protocol);
+  StunDroppingRelay relay;
+  relay.Start(a_udp, b_udp);
+  auto through_relay = [&](std::vector<IceCandidateAddress> candidates,
+                           bool facing_a) {
+    for (IceCandidateAddress& candidate : candidates) {
+      if (candidate.protocol == "udp")
+        candidate =
+            facing_a ? relay.FacingA(candidate) : relay.FacingB(candidate);
+    }
+    return candidates;
+  };
+  if (lossy.stun_lost < 0)
+    relay.set_drop_stun(true);
+  else
+    relay.drop_next_stun(lossy.stun_lost);
+  ASSERT_TRUE(a.transport().SetRemoteParameters(
+      b.transport().local_parameters(), through_relay(b_candidates, true)));
+  ASSERT_TRUE(b.transport().SetRemoteParameters(
+      a.transport().local_parameters(), through_relay(a_candidates, false)));
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b.WaitConnected());
+  EXPECT_GT(relay.stun_dropped(), 0);
+  for (Endpoint* endpoint : {&a, &b}) {
+    IceCandidateAddress local, remote;
+    ASSERT_TRUE(endpoint->transport().GetSelectedPair(&local, &remote));
+    EXPECT_EQ(lossy.expected_protocol, local.protocol);
+    EXPECT_EQ(lossy.expected_protocol, remote.protocol);
+  }
+  const std::string data = "media";
+  ASSERT_EQ(static_cast<int>(data.size()),
+            a.transport().SendPacket(
+                reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+  ASSERT_TRUE(b.WaitReceived());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths,
+    IceTransportLossyUdpTest,
+    ::testing::Values(LossyUdpCase{"FirstChecksLost", 2, "udp"},
+                      LossyUdpCase{"NoUdpGetsThrough", -1, "tcp"}),
+    [](const ::testing::TestParamInfo<LossyUdpCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // The server side of ice-lite against a full agent whose credentials it
 // never learns: it answers the checks, sends to the nominated address, and
