@@ -164,6 +164,8 @@ struct CellFigures {
   bool ok = false;
   std::string error;
   std::string counters;
+  // Kit calls: where the latency of the slowest frames went.
+  std::string slowest;
   FreezeFigures freezes;
   double latency_p95_ms = 0;
 };
@@ -177,6 +179,7 @@ CellFigures KitCell(const std::string& codec) {
       CountFreezes(kit.frame_times_ms, kit.window_start_ms, kMediaMs);
   cell.latency_p95_ms = kit.latency.p95_ms;
   cell.counters = kit.receiver_counters;
+  cell.slowest = kit.stages.slowest;
   return cell;
 }
 
@@ -214,6 +217,8 @@ void Report(benchmark::State& state,
       cell.freezes.freeze_count, cell.freezes.total_freeze_ms / 1000,
       cell.freezes.longest_freeze_ms, cell.latency_p95_ms,
       cell.counters.empty() ? "" : "; ", cell.counters.c_str());
+  if (!cell.slowest.empty())
+    std::printf("  slowest frames:\n%s", cell.slowest.c_str());
 }
 
 void ReportRatio(benchmark::State& state,
