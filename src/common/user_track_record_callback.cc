@@ -230,7 +230,11 @@ IUserTrackRecordCallback::GetLocalTrackRecordByTrackId(
     const std::string& track_id) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   for (const auto& entry : local_records_) {
-    if (entry.second && entry.second->GetTrackInfo()->track_id == track_id)
+    if (!entry.second)
+      continue;
+    // The publish answer writes the id on another thread.
+    std::lock_guard<std::mutex> fields(entry.second->shared_fields_mutex());
+    if (entry.second->GetTrackInfo()->track_id == track_id)
       return entry.second;
   }
   return nullptr;

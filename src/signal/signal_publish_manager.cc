@@ -458,8 +458,10 @@ void SignalPublishManager::OnUnPublishTracksResponse(
                    << ", track size:" << track_ids.size();
   for (const std::string& id : track_ids) {
     if (RecordPtr record =
-            records_ ? records_->GetLocalTrackRecordByTrackId(id) : nullptr)
+            records_ ? records_->GetLocalTrackRecordByTrackId(id) : nullptr) {
+      std::lock_guard<std::mutex> lock(record->shared_fields_mutex());
       record->GetTrackInfo()->connected = false;
+    }
   }
   QosManager::GetInstance().ReportUnPublishTracks(track_ids, 0);
   if (HasPCId())
@@ -546,9 +548,12 @@ void SignalPublishManager::UnPublishTracksInternal(const RecordList& tracks) {
                      << info->local_id
                      << (info->connected ? " is published"
                                          : " is not published");
-    info->connected = false;
-    if (!info->track_id.empty())
-      track_ids.push_back(info->track_id);
+    {
+      std::lock_guard<std::mutex> lock(track->shared_fields_mutex());
+      info->connected = false;
+      if (!info->track_id.empty())
+        track_ids.push_back(info->track_id);
+    }
     DelLocalTrack(track);
   }
   if (leaving_) {
@@ -619,8 +624,11 @@ void SignalPublishManager::HandleAutoReconnect(int reason) {
     ZVTrackInfo* info = entry.second->GetTrackInfo();
     RTC_LOG(LS_INFO) << kClass
                      << "HandleAutoReconnect local id: " << info->local_id;
-    info->connected = false;
-    info->track_id.clear();
+    {
+      std::lock_guard<std::mutex> lock(entry.second->shared_fields_mutex());
+      info->connected = false;
+      info->track_id.clear();
+    }
     task->tracks.push_back(entry.second);
   }
   restarting_ice_ = false;
