@@ -52,6 +52,19 @@ NackModule::Result NackModule::OnReceivedPacket(uint16_t seq_num,
   return result;
 }
 
+NackModule::Result NackModule::OnUnfinishedFrameStalled(uint16_t seq_num,
+                                                        int64_t now_ms) {
+  Result result;
+  if (!newest_seq_ || unwrapper_.UnwrapWithoutUpdate(seq_num) != *newest_seq_)
+    return result;
+  // The next packet, when it comes as sent, fills this gap like a
+  // retransmission would.
+  AddMissing(*newest_seq_ + 1, *newest_seq_ + 2, now_ms);
+  newest_seq_ = *newest_seq_ + 1;
+  result.nack_batch = DueEntries(now_ms);
+  return result;
+}
+
 void NackModule::AddMissing(int64_t from, int64_t to, int64_t now_ms) {
   for (int64_t missing = from; missing < to; ++missing)
     nack_list_[missing].missing_since_ms = now_ms;

@@ -44,6 +44,12 @@ class NackModule {
   Result OnReceivedPacket(uint16_t seq_num, bool is_keyframe, int64_t now_ms);
   // Entries due again.
   Result Process(int64_t now_ms);
+  // |seq_num| left its frame unfinished (no marker) and nothing newer came
+  // since: the packet after it, the frame's last one most likely, went
+  // missing where no later packet shows the gap until the next frame.
+  // Lists it as missing when |seq_num| is still the newest; the batch is
+  // what is due then.
+  Result OnUnfinishedFrameStalled(uint16_t seq_num, int64_t now_ms);
   // Nothing before |seq_num| is of use any more (a key frame starts there,
   // or the frames before it were given up).
   void ClearUpTo(uint16_t seq_num);

@@ -16,6 +16,11 @@ constexpr int64_t kMinKeyFrameRequestIntervalMs = 200;
 constexpr uint32_t kTickMs = 20;
 // A gap this much longer than the usual frame interval is a freeze.
 constexpr int64_t kFreezeExtraMs = 150;
+// How long after a packet that left its frame unfinished nothing else may
+// come before the frame's last packet counts as lost: well above the gaps
+// between the packets of one frame, which leave the pacer every few
+// milliseconds, and well below the next frame's interval.
+constexpr uint32_t kUnfinishedFrameStallMs = 12;
 
 VideoCodecType CodecTypeOf(const SdpVideoFormat& format) {
   return PayloadStringToCodecType(format.name.c_str());
@@ -129,7 +134,27 @@ bool VideoReceivePipeline::OnRtpPayload(int payload_type,
   SendNacks(nacks);
   if (frames_ready)
     decode_queue_->PostTask([this] { DecodeReadyFrames(); });
+  // A retransmission too: after it, the next of a lost run may be missing.
+  if (config_.nack_sender != nullptr && !marker)
+    WatchUnfinishedFrame(seq_num);
   return recovered;
+}
+
+void VideoReceivePipeline::WatchUnfinishedFrame(uint16_t seq_num) {
+  decode_queue_->PostDelayedTask(
+      [this, seq_num] {
+        if (stopping_)
+          return;
+        std::vector<uint16_t> nacks;
+        {
+          rtc::CritScope lock(&crit_);
+          nacks =
+              nack_module_.OnUnfinishedFrameStalled(seq_num, rtc::TimeMillis())
+                  .nack_batch;
+        }
+        SendNacks(nacks);
+      },
+      kUnfinishedFrameStallMs);
 }
 
 void VideoReceivePipeline::OnPaddingPacket(uint16_t seq_num) {

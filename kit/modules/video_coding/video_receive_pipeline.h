@@ -128,6 +128,10 @@ class VideoReceivePipeline : public DecodedImageCallback {
   void OnTick();
   void MaybeRequestKeyFrame(int64_t now_ms);
   void SendNacks(const std::vector<uint16_t>& batch);
+  // Asks for the packet after |seq_num| if nothing newer came a little
+  // while after it: the last packet of a frame has no later one of its
+  // own to show that it is missing.
+  void WatchUnfinishedFrame(uint16_t seq_num);
   VideoDecoder* DecoderFor(int payload_type);
 
   const Config config_;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "api/video/i420_buffer.h"
@@ -599,6 +600,35 @@ TEST(NackModuleTest, EntriesOfNoUseAreDropped) {
   }
 }
 
+// A frame whose last packet is lost shows no gap until the next frame
+// comes: when the newest packet left its frame unfinished and stalled, the
+// packet after it is asked for, once, and filled like any gap.
+TEST(NackModuleTest, AStalledUnfinishedFrameAsksForThePacketAfterIt) {
+  NackModule nack;
+  nack.UpdateRtt(50);
+  nack.OnReceivedPacket(100, true, 0);
+  nack.OnReceivedPacket(101, false, 0);
+  // Not the newest any more: nothing is missing after it.
+  EXPECT_TRUE(nack.OnUnfinishedFrameStalled(100, 12).nack_batch.empty());
+  EXPECT_EQ(std::vector<uint16_t>{102},
+            nack.OnUnfinishedFrameStalled(101, 12).nack_batch);
+  EXPECT_TRUE(nack.OnUnfinishedFrameStalled(101, 13).nack_batch.empty());
+  EXPECT_TRUE(nack.OnReceivedPacket(102, false, 20).recovered);
+  EXPECT_EQ(0u, nack.list_size());
+  // The packets after it are new again, and their gaps are seen.
+  EXPECT_TRUE(nack.OnReceivedPacket(103, false, 40).nack_batch.empty());
+  EXPECT_EQ(std::vector<uint16_t>{104},
+            nack.OnReceivedPacket(105, false, 40).nack_batch);
+
+  // Round the wrap of the sequence numbers.
+  NackModule wrap;
+  wrap.OnReceivedPacket(65534, true, 0);
+  wrap.OnReceivedPacket(65535, false, 0);
+  EXPECT_EQ(std::vector<uint16_t>{0},
+            wrap.OnUnfinishedFrameStalled(65535, 12).nack_batch);
+  EXPECT_TRUE(wrap.OnReceivedPacket(0, false, 20).recovered);
+}
+
 TEST(NackModuleTest, HugeLossAsksForKeyFrame) {
   NackModule nack;
   nack.OnReceivedPacket(0, true, 0);
@@ -616,7 +646,9 @@ class Counters : public KeyFrameRequestSender,
     ++key_frame_requests;
     key_requested.Set();
   }
+  // The packets' thread and the decoding thread both ask.
   void SendNack(const std::vector<uint16_t>& seqs) override {
+    std::lock_guard<std::mutex> lock(nack_mutex);
     nacked.insert(nacked.end(), seqs.begin(), seqs.end());
   }
   void OnFrame(const VideoFrame& frame) override {
@@ -626,6 +658,7 @@ class Counters : public KeyFrameRequestSender,
       done.Set();
   }
   std::atomic<int> key_frame_requests{0};
+  std::mutex nack_mutex;
   std::vector<uint16_t> nacked;
   std::atomic<int> frames{0};
   std::atomic<int> width{0};
@@ -661,6 +694,71 @@ class PacketCollector : public EncodedImageCallback {
   };
   std::vector<Frame> frames;
 };
+
+class NackRecorder : public NackSender {
+ public:
+  void SendNack(const std::vector<uint16_t>& seqs) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nacked_.insert(nacked_.end(), seqs.begin(), seqs.end());
+    sent_.Set();
+  }
+  std::vector<uint16_t> nacked() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nacked_;
+  }
+  bool WaitSent() { return sent_.Wait(5000); }
+
+ private:
+  std::mutex mutex_;
+  std::vector<uint16_t> nacked_;
+  rtc::Event sent_;
+};
+
+// The first packets of a frame come and then nothing: the pipeline asks for
+// the packet after the last one that came, where no gap shows it missing.
+TEST(VideoReceivePipelineTest, AsksForTheLastPacketOfAStalledFrame) {
+  std::unique_ptr<VideoEncoder> encoder =
+      CreateBuiltinVideoEncoderFactory()->CreateVideoEncoder(
+          SdpVideoFormat("VP8"));
+  VideoCodec codec = cricket::CreateVideoCodec(
+      kVideoCodecVP8, {cricket::GetSingleLayer(320, 240, 56, 30)},
+      VideoCodecMode::kRealtimeVideo);
+  codec.startBitrate = codec.maxBitrate = 1000;
+  PacketCollector collector;
+  ASSERT_EQ(0, encoder->InitEncode(&codec, 1, 200));
+  encoder->RegisterEncodeCompleteCallback(&collector);
+  rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(320, 240);
+  for (int p = 0; p < 320 * 240; ++p)
+    buffer->MutableDataY()[p] = static_cast<uint8_t>((p * 13) % 255);
+  std::vector<VideoFrameType> types(1, VideoFrameType::kVideoFrameKey);
+  encoder->Encode(VideoFrame(buffer, 0, 0, kVideoRotation_0), &types);
+  ASSERT_EQ(1u, collector.frames.size());
+  const PacketCollector::Frame& frame = collector.frames[0];
+  ASSERT_GE(frame.payloads.size(), 2u);
+
+  NackRecorder recorder;
+  VideoReceivePipeline::Config config;
+  config.codecs.emplace(96, SdpVideoFormat("VP8"));
+  config.nack_sender = &recorder;
+  VideoReceivePipeline pipeline(config);
+  const uint16_t first = 65530;
+  for (size_t p = 0; p + 1 < frame.payloads.size(); ++p) {
+    pipeline.OnRtpPayload(96, static_cast<uint16_t>(first + p), frame.timestamp,
+                          false, frame.payloads[p], 0);
+  }
+  ASSERT_TRUE(recorder.WaitSent());
+  const uint16_t last =
+      static_cast<uint16_t>(first + frame.payloads.size() - 1);
+  // Asked for again each round trip until it comes.
+  const std::vector<uint16_t> nacked = recorder.nacked();
+  EXPECT_FALSE(nacked.empty());
+  for (uint16_t seq : nacked)
+    EXPECT_EQ(last, seq);
+  // Its retransmission completes the frame and counts as a repair.
+  EXPECT_TRUE(pipeline.OnRtpPayload(96, last, frame.timestamp, true,
+                                    frame.payloads.back(), 0));
+  EXPECT_EQ(1, pipeline.GetStats().frames_received);
+}
 
 TEST(VideoReceivePipelineTest, DecodesDropsBadInputAndRecoversByKeyFrame) {
   for (const SdpVideoFormat& format :
@@ -741,7 +839,10 @@ TEST(VideoReceivePipelineTest, DecodesDropsBadInputAndRecoversByKeyFrame) {
     EXPECT_EQ(320, stats.frame_width);
     EXPECT_EQ(320, counters.width.load());
     EXPECT_GE(counters.key_frame_requests.load(), 1);
-    EXPECT_FALSE(counters.nacked.empty());
+    {
+      std::lock_guard<std::mutex> lock(counters.nack_mutex);
+      EXPECT_FALSE(counters.nacked.empty());
+    }
     EXPECT_FALSE(stats.decoder_implementation.empty());
   }
 }
