@@ -24,14 +24,13 @@ demo: build
 	@scripts/run-demo $(BUILD_DIR)
 
 # Builds and runs every test; then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for FUZZ_SECONDS under
-# libFuzzer. Any sanitizer report or fuzzer crash fails the run. The
-# ThreadSanitizer run (test-tsan) is separate until the reports it still
-# gives in the HTTPS clients (cpp-httplib and OpenSSL used from several
-# threads) are understood.
+# UndefinedBehaviorSanitizer, under ThreadSanitizer, and each fuzz target for
+# FUZZ_SECONDS under libFuzzer. Any sanitizer report or fuzzer crash fails
+# the run.
 test: build
 	ctest --test-dir $(BUILD_DIR) $(CTEST_FLAGS)
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 	$(MAKE) test-fuzz
 
 test-asan: deps

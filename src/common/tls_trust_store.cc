@@ -1,6 +1,8 @@
 #include "src/common/tls_trust_store.h"
 
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <stdlib.h>
 
 #include <map>
 #include <mutex>
@@ -10,6 +12,20 @@
 
 namespace zelvo {
 namespace {
+
+// A certificate works out its extension data (key identifiers, purposes,
+// fingerprint) on first use and keeps it. Doing it here, before the store is
+// shared, leaves the threads that verify with it only reading: OpenSSL's lazy
+// fill of that data raced between two connections that checked the same
+// issuer at once.
+void CacheCertificateData(X509_STORE* store) {
+  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+    X509* certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+    if (certificate)
+      X509_check_purpose(certificate, -1, 0);
+  }
+}
 
 X509_STORE* ReadStore(const std::string& ca_file) {
   X509_STORE* store = X509_STORE_new();
@@ -23,6 +39,7 @@ X509_STORE* ReadStore(const std::string& ca_file) {
     RTC_LOG(LS_WARNING) << "zelvo::TlsTrustStore cannot read CA file "
                         << ca_file;
   }
+  CacheCertificateData(store);
   return store;
 }
 
@@ -58,7 +75,10 @@ bool TlsTrustStore::UseIn(SSL_CTX* ctx, const std::string& ca_file) {
 }
 
 const char* TlsTrustStore::SystemRootFolder() {
-  return X509_get_default_cert_dir();
+  // Another folder would be appended to the lookup of a store that other
+  // threads are verifying with, and OpenSSL reads that list without a lock.
+  const char* from_environment = secure_getenv(X509_get_default_cert_dir_env());
+  return from_environment ? from_environment : X509_get_default_cert_dir();
 }
 
 }  // namespace zelvo

@@ -12,7 +12,8 @@ namespace zelvo {
 // plus an extra CA file. Reading the system bundle costs tens of
 // milliseconds, so each store is read once per process and shared by every
 // connection (OpenSSL locks a store internally); it lives until the process
-// ends.
+// ends. What its certificates compute lazily is computed before the store is
+// handed out.
 class TlsTrustStore {
  public:
   // The store for `ca_file` (empty: system roots only), read at first use.
@@ -39,7 +40,10 @@ class TlsTrustStore {
     client->set_ca_cert_path("", SystemRootFolder());
   }
 
- private:
+  // The folder of hashed roots the stores look certificates up in, as
+  // OpenSSL's default paths name it: SSL_CERT_DIR when set, else the
+  // system's. cpp-httplib adds it to the store before each connection, which
+  // changes nothing only while it is the folder the store has already.
   static const char* SystemRootFolder();
 };
 

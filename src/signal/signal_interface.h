@@ -182,6 +182,10 @@ class ISignalInterface {
   };
 
   virtual void SetListener(SignalListener* listener) = 0;
+  // Stops calls into `listener` where a request named it as the side to
+  // answer, and waits for such a call that is running, so that the listener
+  // may be destroyed once this returns. Not from inside such a call.
+  virtual void DetachSideListener(SignalListener* listener) {}
   virtual bool IsConnected() = 0;
   virtual void SetClientRole(int role) = 0;
   virtual int Join(const std::vector<std::shared_ptr<SignalNode>>& nodes,

@@ -165,6 +165,10 @@ bool SignalManager::StartThread(const std::string& name) {
 
 void SignalManager::StopThread() {
   thread_->Stop();
+  // With the thread stopped no request names this manager again; the
+  // session's thread may still be answering an earlier one into it.
+  if (session_)
+    session_->DetachSideListener(this);
 }
 
 const char* SignalManager::IceStateName(int state) {

@@ -203,6 +203,17 @@ void ISignalSession::SetListener(SignalListener* listener) {
                    << ", old listener ptr:" << static_cast<void*>(old);
 }
 
+void ISignalSession::DetachSideListener(SignalListener* listener) {
+  SignalListener* expected = listener;
+  publish_listener_.compare_exchange_strong(expected, nullptr);
+  expected = listener;
+  subscribe_listener_.compare_exchange_strong(expected, nullptr);
+  // A frame dispatched now may have read the listener just before: it has
+  // returned once this empty call has run on the session thread.
+  if (thread_ && !thread_->IsCurrent())
+    thread_->Invoke<void>([] {});
+}
+
 bool ISignalSession::IsConnected() {
   return WinnerConnected();
 }

@@ -97,6 +97,7 @@ class ISignalSession : public ISignalInterface,
 
   // ISignalInterface.
   void SetListener(SignalListener* listener) override;
+  void DetachSideListener(SignalListener* listener) override;
   bool IsConnected() override;
   void SetClientRole(int role) override;
   int Join(const std::vector<std::shared_ptr<SignalNode>>& nodes,

@@ -48,10 +48,11 @@ RateCappedQueue::RateCappedQueue(int64_t rate_bps,
       deliver_(std::move(deliver)),
       queue_(std::make_unique<rtc::TaskQueue>("localroom-ratecap")) {}
 
-RateCappedQueue::~RateCappedQueue() {
-  // Waits for a delivery in progress and drops the packets not yet sent.
-  queue_.reset();
-}
+// Destroying `queue_` as the last member waits for a delivery in progress
+// and drops the packets not yet sent. It is not reset() here: reset() clears
+// the pointer before the queue stops, while a running Drain() still reads it
+// to schedule the next one.
+RateCappedQueue::~RateCappedQueue() = default;
 
 bool RateCappedQueue::Push(rtc::ArrayView<const uint8_t> packet) {
   const int64_t now_us = rtc::TimeMicros();
