@@ -197,8 +197,10 @@ class IceTransport {
   std::atomic<uint64_t> packets_received_{0};
   std::atomic<uint64_t> packets_sent_{0};
   std::atomic<uint64_t> consent_renewals_{0};
-  // Loop thread only: the pair is being selected again.
-  bool renewing_pair_ = false;
+  // The pair is being selected again. libnice reports a state change on
+  // whichever thread leaves the agent after it happened: the loop, or the
+  // owner's setting the far end or restarting, not only the one selecting.
+  std::atomic<bool> renewing_pair_{false};
   // rtc::TimeMillis of the last packet from the far end; -1: none yet.
   std::atomic<int64_t> last_received_ms_{-1};
 };
