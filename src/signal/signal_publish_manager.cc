@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,13 @@ std::list<ZVTrackInfo*> InfosOf(
   std::list<ZVTrackInfo*> infos;
   for (const auto& track : tracks)
     infos.push_back(track->GetTrackInfo());
+  return infos;
+}
+
+std::list<ZVTrackInfo*> PointersTo(std::list<ZVTrackInfo>& copies) {
+  std::list<ZVTrackInfo*> infos;
+  for (ZVTrackInfo& copy : copies)
+    infos.push_back(&copy);
   return infos;
 }
 
@@ -293,12 +301,12 @@ int SignalPublishManager::PublishSignal(const RecordList& tracks) {
   return result < 0 ? kNotConnected : result;
 }
 
-std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
+std::list<ZVTrackInfo> SignalPublishManager::ApplyServerRecords(
     const std::list<ZVTrackInfo*>& tracks,
     const char* name,
     const char* failed_text,
     bool* first_confirmation) {
-  std::list<ZVTrackInfo*> collected;
+  std::list<ZVTrackInfo> collected;
   for (const ZVTrackInfo* server : tracks) {
     if (!server)
       continue;
@@ -320,7 +328,8 @@ std::list<ZVTrackInfo*> SignalPublishManager::ApplyServerRecords(
     }
     RTC_LOG(LS_INFO) << kClass << name << " track id:" << server->track_id
                      << (server->connected ? " publish success!" : failed_text);
-    collected.push_back(info);
+    std::lock_guard<std::mutex> lock(local->shared_fields_mutex());
+    collected.push_back(*info);
   }
   return collected;
 }
@@ -403,7 +412,7 @@ void SignalPublishManager::OnCreatePublishPCWithTracksResponse(
   SetPCId(pc_id);
   result_pending_ = false;
   bool first_confirmation = false;
-  std::list<ZVTrackInfo*> collected = ApplyServerRecords(
+  std::list<ZVTrackInfo> collected = ApplyServerRecords(
       tracks, kName, " publish failed, will retry", &first_confirmation);
   if (first_confirmation)
     result_pending_ = true;
@@ -412,8 +421,8 @@ void SignalPublishManager::OnCreatePublishPCWithTracksResponse(
                       dtls_parameters);
   if (pc_connected_ && result_pending_.exchange(false))
     PostPublishResult(0, error);
-  QosManager::GetInstance().ReportPublisherPC(pc_request_ms_, 0, ip, collected,
-                                              event_reason_);
+  QosManager::GetInstance().ReportPublisherPC(
+      pc_request_ms_, 0, ip, PointersTo(collected), event_reason_);
   SetServerAnswer(kName);
 }
 
@@ -436,11 +445,11 @@ void SignalPublishManager::OnPublishTracksResponse(
     return;
   }
   bool first_confirmation = false;
-  std::list<ZVTrackInfo*> collected = ApplyServerRecords(
+  std::list<ZVTrackInfo> collected = ApplyServerRecords(
       tracks, kName, " publish failed!", &first_confirmation);
   if (!collected.empty()) {
-    QosManager::GetInstance().ReportPublishTracks(tracks_request_ms_, 0,
-                                                  collected, event_reason_);
+    QosManager::GetInstance().ReportPublishTracks(
+        tracks_request_ms_, 0, PointersTo(collected), event_reason_);
   }
   ClearTrackInfoList(const_cast<std::list<ZVTrackInfo*>&>(tracks));
   // The offer that announced the tracks waits for its answer: without it

@@ -89,7 +89,9 @@ class SignalPublishManager : public SignalManager {
   void SetServerAnswer(const char* name);
   // Copies the server's ids and states into the local records; sets
   // `first_confirmation` when a track is confirmed for the first time.
-  std::list<ZVTrackInfo*> ApplyServerRecords(
+  // Returns copies of the records it found, taken under their locks, for
+  // the reports: the application's thread mutes them meanwhile.
+  std::list<ZVTrackInfo> ApplyServerRecords(
       const std::list<ZVTrackInfo*>& tracks,
       const char* name,
       const char* failed_text,
