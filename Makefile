@@ -51,12 +51,15 @@ test-fuzz: deps
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(FUZZ_BUILD_DIR) -L fuzz $(CTEST_FLAGS)
 
-# GLib's slice allocator recycles memory behind ThreadSanitizer's back;
-# the suppressions cover third-party internals only.
+# GLib's slice allocator recycles memory behind ThreadSanitizer's back, and
+# so does the loader when NSS (libsrtp's crypto) unloads its token libraries
+# after libsrtp's start-up self-tests: a library loaded later at the same
+# addresses would inherit what NSS wrote there. The suppressions cover
+# third-party internals only.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_TSAN=ON
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
-	G_SLICE=always-malloc \
+	G_SLICE=always-malloc NSS_DISABLE_UNLOAD=1 \
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/.ci/tsan-suppressions.txt" \
 	ctest --test-dir $(TSAN_BUILD_DIR) $(CTEST_FLAGS)
 
