@@ -63,12 +63,14 @@ void VideoReceiveStream::OnRtpPacket(const RtpPacketReceived& packet) {
   // A packet that came on the media SSRC was counted as it arrived; one
   // rebuilt by FEC never arrived.
   if (repaired && packet.recovered())
-    ReportRepair();
+    ReportRepair(packet.SequenceNumber());
 }
 
-void VideoReceiveStream::ReportRepair() {
-  if (config_.receive_statistics != nullptr)
-    config_.receive_statistics->OnPacketRepaired(config_.remote_ssrc);
+void VideoReceiveStream::ReportRepair(uint16_t sequence_number) {
+  if (config_.receive_statistics != nullptr) {
+    config_.receive_statistics->OnPacketRepaired(config_.remote_ssrc,
+                                                 sequence_number);
+  }
 }
 
 void VideoReceiveStream::ReportSendTime(const RtpPacketReceived& packet) {
@@ -104,7 +106,7 @@ void VideoReceiveStream::OnRtxPacket(const RtpPacketReceived& packet) {
   if (pipeline_->OnRtpPayload(
           associated->second, original_seq, packet.Timestamp(), packet.Marker(),
           payload.subview(kRtxHeaderSize), packet.arrival_time_ms())) {
-    ReportRepair();
+    ReportRepair(original_seq);
   }
 }
 

@@ -97,7 +97,7 @@ class VideoReceiveStream : public RtpPacketSinkInterface,
   void SendNack(const std::vector<uint16_t>& sequence_numbers) override;
 
   void OnRtxPacket(const RtpPacketReceived& packet);
-  void ReportRepair();
+  void ReportRepair(uint16_t sequence_number);
   void ReportSendTime(const RtpPacketReceived& packet);
   void ReportSei(const video_coding::EncodedFrame& frame);
 

@@ -108,7 +108,7 @@ TEST(ReceiveStatisticsTest, RepairedPacketsCountAsReceived) {
       ReceiveStatistics::Create(&clock);
   for (uint16_t seq : {1, 2, 4, 5, 7, 8})
     statistics->OnRtpPacket(Packet(kSsrc, seq, 0));
-  statistics->OnPacketRepaired(kSsrc);  // 3
+  statistics->OnPacketRepaired(kSsrc, 3);
   std::vector<rtcp::ReportBlock> blocks = statistics->RtcpReportBlocks(31);
   ASSERT_EQ(1u, blocks.size());
   EXPECT_EQ(256 / 8, blocks[0].fraction_lost());  // 6 still missing
@@ -116,7 +116,7 @@ TEST(ReceiveStatisticsTest, RepairedPacketsCountAsReceived) {
   // 6 comes back after the report: the next interval lost nothing, and
   // nothing is lost in all.
   statistics->OnRtpPacket(Packet(kSsrc, 9, 0));
-  statistics->OnPacketRepaired(kSsrc);
+  statistics->OnPacketRepaired(kSsrc, 6);
   blocks = statistics->RtcpReportBlocks(31);
   ASSERT_EQ(1u, blocks.size());
   EXPECT_EQ(0, blocks[0].fraction_lost());
@@ -125,8 +125,25 @@ TEST(ReceiveStatisticsTest, RepairedPacketsCountAsReceived) {
   ASSERT_TRUE(statistics->GetStats(kSsrc, &stats));
   EXPECT_EQ(0, stats.packets_lost);
   EXPECT_EQ(9u, stats.packets_received);
+  // The late originals of repaired packets are not counted again; a copy
+  // of one that came as sent is, as RTP counts duplicates.
+  statistics->OnRtpPacket(Packet(kSsrc, 3, 0));
+  statistics->OnRtpPacket(Packet(kSsrc, 6, 0));
+  ASSERT_TRUE(statistics->GetStats(kSsrc, &stats));
+  EXPECT_EQ(0, stats.packets_lost);
+  EXPECT_EQ(9u, stats.packets_received);
+  statistics->OnRtpPacket(Packet(kSsrc, 8, 0));
+  ASSERT_TRUE(statistics->GetStats(kSsrc, &stats));
+  EXPECT_EQ(10u, stats.packets_received);
+  // A repair asked for ahead of its packet, whose original then comes as
+  // the newest.
+  statistics->OnPacketRepaired(kSsrc, 10);
+  statistics->OnRtpPacket(Packet(kSsrc, 10, 0));
+  ASSERT_TRUE(statistics->GetStats(kSsrc, &stats));
+  EXPECT_EQ(11u, stats.packets_received);
+  EXPECT_EQ(-1, stats.packets_lost);  // the copy of 8
   // A source never heard is not made up.
-  statistics->OnPacketRepaired(kSsrc + 1);
+  statistics->OnPacketRepaired(kSsrc + 1, 1);
   EXPECT_FALSE(statistics->GetStats(kSsrc + 1, &stats));
 }
 

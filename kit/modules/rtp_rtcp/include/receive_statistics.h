@@ -37,10 +37,11 @@ class ReceiveStatistics {
 
   // The packet's payload_type_frequency() drives the jitter; 0 leaves it.
   virtual void OnRtpPacket(const RtpPacketReceived& packet) = 0;
-  // A lost packet of `ssrc` came back by retransmission on another SSRC or
-  // by FEC: it counts as received, so that the loss reported is what
-  // repair left.
-  virtual void OnPacketRepaired(uint32_t ssrc) = 0;
+  // Lost packet `sequence_number` of `ssrc` came back by retransmission on
+  // another SSRC or by FEC: it counts as received, so that the loss
+  // reported is what repair left. Should the original still come after
+  // all, it is not counted again.
+  virtual void OnPacketRepaired(uint32_t ssrc, uint16_t sequence_number) = 0;
   // False for an SSRC that sent nothing.
   virtual bool GetStats(uint32_t ssrc, RtpReceiveStats* stats) const = 0;
   // One block per source heard since the last call, at most `max_blocks`;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "modules/rtp_rtcp/source/rtp_packet_received.h"
 #include "system_wrappers/include/clock.h"
@@ -14,6 +15,9 @@ constexpr uint16_t kMaxDropout = 3000;
 // Sources beyond this many are not counted: no table grows without end on
 // what the far end sends.
 constexpr size_t kMaxSources = 1024;
+// Repairs remembered per source: more than a retransmission history holds
+// at the rates we receive.
+constexpr size_t kMaxRepairedRemembered = 512;
 
 }  // namespace
 
@@ -30,21 +34,47 @@ void ReceiveStatisticsImpl::OnRtpPacket(const RtpPacketReceived& packet) {
   if (sources_.size() >= kMaxSources && sources_.count(packet.Ssrc()) == 0)
     return;
   Source& source = sources_[packet.Ssrc()];
+  // Checked before the highest moves: the original of a repair may come
+  // late, or as the newest when the repair was asked for ahead of it.
+  const bool already_counted = ForgetRepaired(&source, packet.SequenceNumber());
   UpdateSequence(&source, packet.SequenceNumber());
-  ++source.received;
+  if (!already_counted)
+    ++source.received;
   source.bytes += packet.size();
   UpdateJitter(&source, packet, now_ms);
   source.last_arrival_ms = now_ms;
   source.updated_since_report = true;
 }
 
-void ReceiveStatisticsImpl::OnPacketRepaired(uint32_t ssrc) {
+void ReceiveStatisticsImpl::OnPacketRepaired(uint32_t ssrc,
+                                             uint16_t sequence_number) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = sources_.find(ssrc);
   if (it == sources_.end())
     return;
-  ++it->second.received;
-  it->second.updated_since_report = true;
+  Source& source = it->second;
+  ++source.received;
+  source.updated_since_report = true;
+  source.repaired.push_back(sequence_number);
+  if (source.repaired.size() > kMaxRepairedRemembered)
+    source.repaired.pop_front();
+}
+
+bool ReceiveStatisticsImpl::ForgetRepaired(Source* source,
+                                           uint16_t sequence_number) {
+  // A number that came round again since is another packet.
+  const int16_t distance =
+      static_cast<int16_t>(sequence_number - source->max_sequence_number);
+  if (!source->started || source->repaired.empty() ||
+      std::abs(distance) > kMaxDropout) {
+    return false;
+  }
+  auto it = std::find(source->repaired.begin(), source->repaired.end(),
+                      sequence_number);
+  if (it == source->repaired.end())
+    return false;
+  source->repaired.erase(it);
+  return true;
 }
 
 void ReceiveStatisticsImpl::UpdateSequence(Source* source,

@@ -1,6 +1,7 @@
 #ifndef MODULES_RTP_RTCP_SOURCE_RECEIVE_STATISTICS_IMPL_H_
 #define MODULES_RTP_RTCP_SOURCE_RECEIVE_STATISTICS_IMPL_H_
 
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -14,7 +15,7 @@ class ReceiveStatisticsImpl : public ReceiveStatistics {
   ~ReceiveStatisticsImpl() override;
 
   void OnRtpPacket(const RtpPacketReceived& packet) override;
-  void OnPacketRepaired(uint32_t ssrc) override;
+  void OnPacketRepaired(uint32_t ssrc, uint16_t sequence_number) override;
   bool GetStats(uint32_t ssrc, RtpReceiveStats* stats) const override;
   std::vector<rtcp::ReportBlock> RtcpReportBlocks(size_t max_blocks) override;
 
@@ -36,6 +37,9 @@ class ReceiveStatisticsImpl : public ReceiveStatistics {
     bool has_transit = false;
     int64_t last_arrival_ms = -1;
     bool updated_since_report = false;
+    // Repaired packets whose late originals are not to be counted again,
+    // oldest first.
+    std::deque<uint16_t> repaired;
   };
 
   static uint32_t ExtendedHighest(const Source& source) {
@@ -47,6 +51,8 @@ class ReceiveStatisticsImpl : public ReceiveStatistics {
   }
   static void Restart(Source* source, uint16_t sequence_number);
   void UpdateSequence(Source* source, uint16_t sequence_number);
+  // True (and forgotten) when `sequence_number` was counted as repaired.
+  static bool ForgetRepaired(Source* source, uint16_t sequence_number);
   void UpdateJitter(Source* source,
                     const RtpPacketReceived& packet,
                     int64_t now_ms);
