@@ -134,10 +134,26 @@ bool VideoReceivePipeline::OnRtpPayload(int payload_type,
   SendNacks(nacks);
   if (frames_ready)
     decode_queue_->PostTask([this] { DecodeReadyFrames(); });
-  // A retransmission too: after it, the next of a lost run may be missing.
-  if (config_.nack_sender != nullptr && !marker)
-    WatchUnfinishedFrame(seq_num);
+  if (config_.nack_sender != nullptr && !marker) {
+    // A repair that is still the newest packet answers a stalled frame's
+    // request: the packets sent after its original would have come by now,
+    // so the next one of a lost run is asked for without waiting again.
+    if (recovered)
+      AskAfterStalledRepair(seq_num);
+    else
+      WatchUnfinishedFrame(seq_num);
+  }
   return recovered;
+}
+
+void VideoReceivePipeline::AskAfterStalledRepair(uint16_t seq_num) {
+  std::vector<uint16_t> nacks;
+  {
+    rtc::CritScope lock(&crit_);
+    nacks = nack_module_.OnUnfinishedFrameStalled(seq_num, rtc::TimeMillis())
+                .nack_batch;
+  }
+  SendNacks(nacks);
 }
 
 void VideoReceivePipeline::WatchUnfinishedFrame(uint16_t seq_num) {

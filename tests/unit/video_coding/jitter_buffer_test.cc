@@ -714,9 +714,8 @@ class NackRecorder : public NackSender {
   rtc::Event sent_;
 };
 
-// The first packets of a frame come and then nothing: the pipeline asks for
-// the packet after the last one that came, where no gap shows it missing.
-TEST(VideoReceivePipelineTest, AsksForTheLastPacketOfAStalledFrame) {
+// One VP8 key frame of a patterned picture, packetized.
+PacketCollector::Frame EncodeKeyFrame() {
   std::unique_ptr<VideoEncoder> encoder =
       CreateBuiltinVideoEncoderFactory()->CreateVideoEncoder(
           SdpVideoFormat("VP8"));
@@ -725,27 +724,48 @@ TEST(VideoReceivePipelineTest, AsksForTheLastPacketOfAStalledFrame) {
       VideoCodecMode::kRealtimeVideo);
   codec.startBitrate = codec.maxBitrate = 1000;
   PacketCollector collector;
-  ASSERT_EQ(0, encoder->InitEncode(&codec, 1, 200));
+  EXPECT_EQ(0, encoder->InitEncode(&codec, 1, 200));
   encoder->RegisterEncodeCompleteCallback(&collector);
   rtc::scoped_refptr<I420Buffer> buffer = I420Buffer::Create(320, 240);
   for (int p = 0; p < 320 * 240; ++p)
     buffer->MutableDataY()[p] = static_cast<uint8_t>((p * 13) % 255);
   std::vector<VideoFrameType> types(1, VideoFrameType::kVideoFrameKey);
   encoder->Encode(VideoFrame(buffer, 0, 0, kVideoRotation_0), &types);
-  ASSERT_EQ(1u, collector.frames.size());
-  const PacketCollector::Frame& frame = collector.frames[0];
+  encoder->Release();
+  EXPECT_EQ(1u, collector.frames.size());
+  return collector.frames.empty() ? PacketCollector::Frame()
+                                  : collector.frames[0];
+}
+
+VideoReceivePipeline::Config NackingVp8Config(NackSender* nack_sender) {
+  VideoReceivePipeline::Config config;
+  config.codecs.emplace(96, SdpVideoFormat("VP8"));
+  config.nack_sender = nack_sender;
+  return config;
+}
+
+// The packets of |frame| from sequence number |first| on, without the last
+// |held_back|.
+void FeedAllButTheLast(VideoReceivePipeline* pipeline,
+                       const PacketCollector::Frame& frame,
+                       uint16_t first,
+                       size_t held_back) {
+  for (size_t p = 0; p + held_back < frame.payloads.size(); ++p) {
+    pipeline->OnRtpPayload(96, static_cast<uint16_t>(first + p),
+                           frame.timestamp, false, frame.payloads[p], 0);
+  }
+}
+
+// The first packets of a frame come and then nothing: the pipeline asks for
+// the packet after the last one that came, where no gap shows it missing.
+TEST(VideoReceivePipelineTest, AsksForTheLastPacketOfAStalledFrame) {
+  const PacketCollector::Frame frame = EncodeKeyFrame();
   ASSERT_GE(frame.payloads.size(), 2u);
 
   NackRecorder recorder;
-  VideoReceivePipeline::Config config;
-  config.codecs.emplace(96, SdpVideoFormat("VP8"));
-  config.nack_sender = &recorder;
-  VideoReceivePipeline pipeline(config);
+  VideoReceivePipeline pipeline(NackingVp8Config(&recorder));
   const uint16_t first = 65530;
-  for (size_t p = 0; p + 1 < frame.payloads.size(); ++p) {
-    pipeline.OnRtpPayload(96, static_cast<uint16_t>(first + p), frame.timestamp,
-                          false, frame.payloads[p], 0);
-  }
+  FeedAllButTheLast(&pipeline, frame, first, 1);
   ASSERT_TRUE(recorder.WaitSent());
   const uint16_t last =
       static_cast<uint16_t>(first + frame.payloads.size() - 1);
@@ -758,6 +778,37 @@ TEST(VideoReceivePipelineTest, AsksForTheLastPacketOfAStalledFrame) {
   EXPECT_TRUE(pipeline.OnRtpPayload(96, last, frame.timestamp, true,
                                     frame.payloads.back(), 0));
   EXPECT_EQ(1, pipeline.GetStats().frames_received);
+}
+
+// A burst took the last three packets of a frame. The stall asks for the
+// first of them; its repair, still the newest packet and the frame still
+// unfinished, shows the next one lost too: that is asked for at once, not
+// after another stall.
+TEST(VideoReceivePipelineTest, AsksAtOnceForTheNextOfALostTailAfterARepair) {
+  const PacketCollector::Frame frame = EncodeKeyFrame();
+  const size_t count = frame.payloads.size();
+  ASSERT_GE(count, 4u);
+  NackRecorder recorder;
+  VideoReceivePipeline pipeline(NackingVp8Config(&recorder));
+  const uint16_t first = 65533;
+  auto seq = [first](size_t p) { return static_cast<uint16_t>(first + p); };
+  FeedAllButTheLast(&pipeline, frame, first, 3);
+  ASSERT_TRUE(recorder.WaitSent());
+  EXPECT_EQ(seq(count - 3), recorder.nacked().front());
+  for (size_t p = count - 3; p < count; ++p) {
+    SCOPED_TRACE(p);
+    const bool marker = p + 1 == count;
+    EXPECT_TRUE(pipeline.OnRtpPayload(96, seq(p), frame.timestamp, marker,
+                                      frame.payloads[p], 0));
+    // Sent before the call returned.
+    const std::vector<uint16_t> nacked = recorder.nacked();
+    if (!marker) {
+      EXPECT_NE(nacked.end(),
+                std::find(nacked.begin(), nacked.end(), seq(p + 1)));
+    }
+  }
+  EXPECT_EQ(1, pipeline.GetStats().frames_received);
+  EXPECT_EQ(3, pipeline.GetStats().packets_recovered);
 }
 
 TEST(VideoReceivePipelineTest, DecodesDropsBadInputAndRecoversByKeyFrame) {
