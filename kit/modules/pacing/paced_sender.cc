@@ -43,17 +43,30 @@ PacedSender::~PacedSender() {
 bool PacedSender::EnqueuePacket(Priority priority,
                                 std::vector<uint8_t> packet) {
   const int wanted = static_cast<int>(priority);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (queued_packets_ >= max_queued_packets_) {
-    const int lowest = LowestQueuedClassLocked();
-    ++stats_.packets_dropped;
-    if (lowest < wanted)
-      return false;
-    queues_[lowest].pop_front();
-    --queued_packets_;
+  bool was_idle = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queued_packets_ >= max_queued_packets_) {
+      const int lowest = LowestQueuedClassLocked();
+      ++stats_.packets_dropped;
+      if (lowest < wanted)
+        return false;
+      queues_[lowest].pop_front();
+      --queued_packets_;
+    }
+    was_idle = queued_packets_ == 0;
+    queues_[wanted].push_back(std::move(packet));
+    ++queued_packets_;
   }
-  queues_[wanted].push_back(std::move(packet));
-  ++queued_packets_;
+  // The first packet after an idle spell goes out as soon as the budget
+  // allows, not at the next interval: waiting for it would add up to an
+  // interval to every frame and to every retransmission round.
+  if (was_idle) {
+    queue_->PostTask([this] {
+      if (!stopping_)
+        Process();
+    });
+  }
   return true;
 }
 
