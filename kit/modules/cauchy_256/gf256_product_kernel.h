@@ -215,12 +215,16 @@ struct ProductKernel {
   // two load-and-XORs into the accumulator: left to itself the compiler
   // XORs the entries first, one instruction more for each pair.
   // The word then moves on to the next two bytes, so that each pair costs
-  // one shift.
+  // one shift: the barrier keeps the compiler from shifting a copy of the
+  // first word for every byte instead, two instructions more each.
   static inline Vec Add2(Vec acc, const uint8_t* tables, uint64_t* word) {
-    acc = V::Xor(acc, Entry(tables, *word));
+    uint64_t w = *word;
+    acc = V::Xor(acc, Entry(tables, w));
     asm("" : "+x"(acc));
-    acc = V::Xor(acc, Entry(tables, *word >> 8));
-    *word >>= 16;
+    acc = V::Xor(acc, Entry(tables, w >> 8));
+    w >>= 16;
+    asm("" : "+r"(w));
+    *word = w;
     return acc;
   }
 
@@ -239,12 +243,18 @@ struct ProductKernel {
     // memory.
     Vec a0 = V::Zero(), a1 = V::Zero(), a2 = V::Zero(), a3 = V::Zero();
     Vec a4 = V::Zero(), a5 = V::Zero(), a6 = V::Zero(), a7 = V::Zero();
-    for (int d = 0; d < n; ++d, tables += kTableBytes, indices += 16) {
-      // Sixteen index bytes in two loads: the loads of the entries are
-      // what the sums wait for.
-      uint64_t low, high;
-      std::memcpy(&low, indices, 8);
-      std::memcpy(&high, indices + 8, 8);
+    // Sixteen index bytes in two loads, a data block ahead: the loads of
+    // the entries wait for their addresses, and those waiting fill the
+    // scheduler that later loads could have run from.
+    uint64_t next_low, next_high;
+    std::memcpy(&next_low, indices, 8);
+    std::memcpy(&next_high, indices + 8, 8);
+    for (int d = 0; d < n; ++d, tables += kTableBytes) {
+      uint64_t low = next_low, high = next_high;
+      indices += 16;
+      std::memcpy(&next_low, indices, 8);
+      std::memcpy(&next_high, indices + 8, 8);
+      asm("" : "+r"(next_low), "+r"(next_high));
       a0 = Add2(a0, tables, &low);
       a1 = Add2(a1, tables, &low);
       a2 = Add2(a2, tables, &low);
@@ -275,11 +285,13 @@ struct ProductKernel {
     // The parity output, if there is one, is summed by the table builds.
     const int parity = ParityOutput(elements, count, output_count);
     // The index bytes of every output and data block, in the order the
-    // sums read them.
-    alignas(64) uint8_t indices[kMaxOutputs * kMaxData * 16];
+    // sums read them, and those of one more block that the last sum reads
+    // ahead.
+    alignas(64) uint8_t indices[(kMaxOutputs * kMaxData + 1) * 16];
     const uint8_t(*by_element)[16] = Indices();
     for (int i = 0; i < output_count * count; ++i)
       std::memcpy(indices + 16 * i, by_element[elements[i]], 16);
+    std::memset(indices + 16 * output_count * count, 0, 16);
     alignas(64) uint8_t tables[kChunk * kTableBytes];
     for (int d = 0; d < std::min(kChunk, count); ++d) {
       std::memset(tables + d * kTableBytes, 0, W);
