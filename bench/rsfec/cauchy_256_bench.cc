@@ -292,11 +292,14 @@ int main(int argc, char** argv) {
   webrtc::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The product sums run on GFNI where the processor has it, else on the
-  // widest XOR path with the 4-bit window; each level below is measured
-  // against ISA-L's encoder of the same level.
-  std::printf("\nproduct path: %s\n", webrtc::gf256_gfni_supported()
-                                          ? "gfni"
-                                          : webrtc::Gf256ActiveBlockOps().name);
+  // widest XOR path with the 4-bit window (the encode of the fixed matrices,
+  // m = 5 and 6, with the entries' places compiled in); each level below is
+  // measured against ISA-L's encoder of the same level.
+  const bool gfni = webrtc::gf256_gfni_supported();
+  std::printf("\nproduct path: %s\n",
+              gfni ? "gfni" : webrtc::Gf256ActiveBlockOps().name);
+  std::printf("encode m=5,6 on each level: %s\n",
+              gfni ? "gfni" : "fixed-matrix window kernel where it takes k");
   std::printf(
       "ours / ISA-L of the same level (median MB/s of media data, 1408-byte "
       "blocks)\n");

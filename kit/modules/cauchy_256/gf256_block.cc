@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "modules/cauchy_256/gf256.h"
+#include "modules/cauchy_256/gf256_fixed_rows_kernel.h"
 #include "modules/cauchy_256/gf256_product_kernel.h"
 
 namespace webrtc {
@@ -446,13 +447,25 @@ const Gf256BlockOps& BestBlockOps() {
 
 }  // namespace
 
-const Gf256BlockOps kGf256PortableBlockOps = {
-    "portable",         &PortableXor,           &PortableXor2,
-    &PortableXorSet,    &PortableXorSum,        &PortableNibbleTable,
-    &PortableWindowSum, /*product_sum=*/nullptr};
+const Gf256BlockOps kGf256PortableBlockOps = {"portable",
+                                              &PortableXor,
+                                              &PortableXor2,
+                                              &PortableXorSet,
+                                              &PortableXorSum,
+                                              &PortableNibbleTable,
+                                              &PortableWindowSum,
+                                              /*product_sum=*/nullptr,
+                                              /*fixed_rows_encode=*/nullptr};
 const Gf256BlockOps kGf256Sse2BlockOps = {
-    "sse2",      &Sse2Xor,         &Sse2Xor2,      &Sse2XorSet,
-    &Sse2XorSum, &Sse2NibbleTable, &Sse2WindowSum, &Sse2ProductSum};
+    "sse2",
+    &Sse2Xor,
+    &Sse2Xor2,
+    &Sse2XorSet,
+    &Sse2XorSum,
+    &Sse2NibbleTable,
+    &Sse2WindowSum,
+    &Sse2ProductSum,
+    &gf256_fixed::FixedRowsKernel<Sse2Vector>::Encode};
 
 const Gf256BlockOps& Gf256ActiveBlockOps() {
   return BestBlockOps();
@@ -502,6 +515,16 @@ bool gf256_block_product_sum(const uint8_t* const* data,
   ops.product_sum(data, count, elements, outputs, output_count, sub_bytes,
                   accumulate);
   return true;
+}
+
+bool gf256_block_fixed_rows_encode(int m,
+                                   const uint8_t* const* data,
+                                   int count,
+                                   uint8_t* const* outputs,
+                                   size_t sub_bytes) {
+  const Gf256BlockOps& ops = BestBlockOps();
+  return ops.fixed_rows_encode != nullptr &&
+         ops.fixed_rows_encode(m, data, count, outputs, sub_bytes);
 }
 
 std::vector<const Gf256BlockOps*> Gf256AvailableBlockOps() {

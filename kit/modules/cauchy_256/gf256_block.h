@@ -69,6 +69,17 @@ bool gf256_block_product_sum(const uint8_t* const* data,
                              size_t sub_bytes,
                              bool accumulate);
 
+// outputs[t] = the sum over d < count of element (t, d) of the fixed coding
+// matrix with m rows (cauchy_256_fixed_rows.h) times data[d], for t < m, in
+// blocks of 8 * sub_bytes bytes, each product the bit-sliced one as above.
+// False when the active path has no kernel for this shape (nothing is
+// written then).
+bool gf256_block_fixed_rows_encode(int m,
+                                   const uint8_t* const* data,
+                                   int count,
+                                   uint8_t* const* outputs,
+                                   size_t sub_bytes);
+
 // One implementation of the XOR operations; the functions above dispatch to
 // the best one this processor runs.
 struct Gf256BlockOps {
@@ -105,6 +116,12 @@ struct Gf256BlockOps {
                       int output_count,
                       size_t sub_bytes,
                       bool accumulate);
+  // Null where the path has no kernel for the fixed matrices.
+  bool (*fixed_rows_encode)(int m,
+                            const uint8_t* const* data,
+                            int count,
+                            uint8_t* const* outputs,
+                            size_t sub_bytes);
 };
 
 // Every implementation this processor can run, portable first, widest last.

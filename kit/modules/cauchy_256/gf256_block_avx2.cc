@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "modules/cauchy_256/cauchy_256_fixed_rows.h"
 #include "modules/cauchy_256/gf256.h"
 #include "modules/cauchy_256/gf256_block.h"
 
@@ -18,6 +19,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
+#include "modules/cauchy_256/gf256_fixed_rows_kernel.h"
 #include "modules/cauchy_256/gf256_product_kernel.h"
 #include "modules/cauchy_256/gf256_shuffle_kernel.h"
 #if defined(__clang__)
@@ -369,7 +371,14 @@ void Avx2ProductSum(const uint8_t* const* data,
 }  // namespace
 
 const Gf256BlockOps kGf256Avx2BlockOps = {
-    "avx2",      &Avx2Xor,         &Avx2Xor2,      &Avx2XorSet,
-    &Avx2XorSum, &Avx2NibbleTable, &Avx2WindowSum, &Avx2ProductSum};
+    "avx2",
+    &Avx2Xor,
+    &Avx2Xor2,
+    &Avx2XorSet,
+    &Avx2XorSum,
+    &Avx2NibbleTable,
+    &Avx2WindowSum,
+    &Avx2ProductSum,
+    &gf256_fixed::FixedRowsKernel<Avx2Vector>::Encode};
 
 }  // namespace webrtc

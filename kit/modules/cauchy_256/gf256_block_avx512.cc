@@ -191,6 +191,7 @@ const Gf256BlockOps kGf256Avx512BlockOps = {"avx512",
                                             &Avx512XorSum,
                                             &Avx512NibbleTable,
                                             &Avx512WindowSum,
-                                            /*product_sum=*/nullptr};
+                                            /*product_sum=*/nullptr,
+                                            /*fixed_rows_encode=*/nullptr};
 
 }  // namespace webrtc

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "modules/cauchy_256/cauchy_256_fixed_rows.h"
 #include "rtc_base/random.h"
 
 namespace webrtc {
@@ -244,6 +245,65 @@ TEST_F(Gf256BlockOpsTest, ProductSumsGiveTheDefinitionOnEveryPath) {
                           actual_outputs.data(), shape.outputs, shape.sub_bytes,
                           accumulate);
         EXPECT_EQ(expected, actual);
+      }
+    }
+  }
+}
+
+// The kernels of the fixed matrices (m = 5 and 6) give the bytes of the
+// bit-sliced definition for every data count they take, on sub-blocks of
+// one strip, several, and a last strip overlapping those before, at any
+// alignment; a shape a path does not take leaves the outputs alone, and the
+// shapes the video protection sends (17 and 20 data blocks of 1408 bytes)
+// are taken on every path that has such a kernel.
+TEST_F(Gf256BlockOpsTest, FixedRowsEncodeGivesTheDefinitionOrDeclines) {
+  const int kCounts[] = {1, 2, 17, 20, 24, 25, 46};
+  const size_t kSubBytes[] = {8, 16, 31, 32, 48, 176, 200};
+  Random random(78);
+  for (const Gf256BlockOps* path : Gf256AvailableBlockOps()) {
+    if (path->fixed_rows_encode == nullptr)
+      continue;
+    for (int m : {5, 6}) {
+      for (int count : kCounts) {
+        for (size_t sub_bytes : kSubBytes) {
+          const size_t shift = (count + sub_bytes) % 5;
+          SCOPED_TRACE(testing::Message()
+                       << path->name << " m " << m << " count " << count
+                       << " sub_bytes " << sub_bytes << " shift " << shift);
+          const size_t bytes = 8 * sub_bytes;
+          std::vector<std::vector<uint8_t>> data;
+          std::vector<const uint8_t*> pointers;
+          for (int d = 0; d < count; ++d) {
+            data.push_back(RandomBytes(bytes + shift, &random));
+            pointers.push_back(data.back().data() + shift);
+          }
+          std::vector<uint8_t> elements(m * count);
+          for (int t = 0; t < m; ++t) {
+            for (int d = 0; d < count; ++d)
+              elements[t * count + d] = CauchyFixedElement(m, t, d);
+          }
+          std::vector<std::vector<uint8_t>> expected, actual;
+          std::vector<uint8_t*> expected_outputs, actual_outputs;
+          for (int t = 0; t < m; ++t) {
+            expected.push_back(RandomBytes(bytes + shift, &random));
+            actual.push_back(expected.back());
+          }
+          const std::vector<std::vector<uint8_t>> before = actual;
+          for (int t = 0; t < m; ++t) {
+            expected_outputs.push_back(expected[t].data() + shift);
+            actual_outputs.push_back(actual[t].data() + shift);
+          }
+          Gf256ProductSumTail(pointers.data(), count, elements.data(),
+                              expected_outputs.data(), m, sub_bytes, 0,
+                              /*accumulate=*/false);
+          if (path->fixed_rows_encode(m, pointers.data(), count,
+                                      actual_outputs.data(), sub_bytes)) {
+            EXPECT_EQ(expected, actual);
+          } else {
+            EXPECT_EQ(before, actual);
+            EXPECT_FALSE((count == 17 || count == 20) && sub_bytes == 176);
+          }
+        }
       }
     }
   }
