@@ -358,26 +358,21 @@ int cauchy_256_encode(int k,
     return m == 1 ? 0 : -1;
   }
 
+  uint8_t* outputs[kCauchyMaxRecoveryBlocks];
+  for (int i = 0; i < m; ++i)
+    outputs[i] = recovery + i * bytes;
   // The fixed matrices (m <= 6) have kernels of their own on some paths.
-  if (m >= kWindowMinRows && !gf256_gfni_supported()) {
-    uint8_t* outputs[kCauchyMaxRecoveryBlocks];
-    for (int i = 0; i < m; ++i)
-      outputs[i] = recovery + i * bytes;
-    if (gf256_block_fixed_rows_encode(m, data, k, outputs,
-                                      bytes / kSubBlocks)) {
-      return 0;
-    }
+  if (m >= kWindowMinRows && !gf256_gfni_supported() &&
+      gf256_block_fixed_rows_encode(m, data, k, outputs, bytes / kSubBlocks)) {
+    return 0;
   }
   const CauchyMatrix matrix(k, m);
   int columns[kCauchyMaxDataBlocks];
   for (int j = 0; j < k; ++j)
     columns[j] = j;
-  uint8_t* outputs[kCauchyMaxRecoveryBlocks];
   int rows[kCauchyMaxRecoveryBlocks];
-  for (int i = 0; i < m; ++i) {
-    outputs[i] = recovery + i * bytes;
+  for (int i = 0; i < m; ++i)
     rows[i] = i;
-  }
   RunProducts({&matrix, data, columns, k, outputs, rows, m, bytes,
                m >= kWindowMinRows, /*accumulate=*/false});
   return 0;

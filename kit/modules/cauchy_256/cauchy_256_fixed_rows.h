@@ -71,8 +71,6 @@ inline constexpr uint8_t kCauchyMatrix6[5][kCauchyMaxDataBlocks] = {
      4,   3,   81, 16,  34, 189, 170, 101, 95,  87,  61, 225, 19, 188, 83, 150,
      74,  183, 82, 195, 25, 168, 56,  10,  160, 215, 99, 49,  5,  136}};
 
-// Y_1..Y_14, shared by every computed matrix.
-
 // Element (row, column) of the fixed matrix with m recovery rows, m = 2..6:
 // row 0 is all ones.
 constexpr uint8_t CauchyFixedElement(int m, int row, int column) {

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kColumns = kCauchyMaxDataBlocks;
 
+// Y_1..Y_14, shared by every computed matrix.
 const uint8_t kY[kCauchyMaxRecoveryBlocks - 1] = {
     194, 3, 163, 5, 9, 80, 130, 131, 64, 128, 226, 221, 111, 54};
 

@@ -6,14 +6,12 @@ namespace webrtc {
 namespace {
 
 void BuildLogExpTables(Gf256Tables* t) {
-  unsigned x = 1;
+  uint8_t x = 1;
   for (int i = 0; i < 255; ++i) {
-    t->exp[i] = static_cast<uint8_t>(x);
-    t->exp[i + 255] = static_cast<uint8_t>(x);
+    t->exp[i] = x;
+    t->exp[i + 255] = x;
     t->log[x] = static_cast<uint16_t>(i);
-    x <<= 1;
-    if (x & 0x100)
-      x ^= kGf256Polynomial;
+    x = gf256_double(x);
   }
   t->exp[510] = t->exp[0];
   for (int i = 511; i < kGf256ExpTableSize; ++i)
@@ -44,9 +42,8 @@ void BuildInverseTable(Gf256Tables* t) {
 
 void BuildShiftedTable(Gf256Tables* t) {
   for (int e = 0; e < 256; ++e) {
-    t->shifted[e][0] = static_cast<uint8_t>(e);
-    for (int r = 1; r < 8; ++r)
-      t->shifted[e][r] = t->mul[(2 << 8) + t->shifted[e][r - 1]];
+    for (int r = 0; r < 8; ++r)
+      t->shifted[e][r] = gf256_shifted(static_cast<uint8_t>(e), r);
   }
 }
 

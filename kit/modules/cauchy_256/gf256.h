@@ -13,6 +13,20 @@ constexpr unsigned kGf256Polynomial = 0x187;
 constexpr uint16_t kGf256LogOfZero = 512;
 constexpr int kGf256ExpTableSize = 1025;
 
+// x * 2.
+constexpr uint8_t gf256_double(uint8_t x) {
+  const unsigned y = unsigned{x} << 1;
+  return static_cast<uint8_t>(y & 0x100 ? y ^ kGf256Polynomial : y);
+}
+
+// e * 2^r: row r of the bit matrix of multiplication by e, which says which
+// input sub-blocks make output sub-block r.
+constexpr uint8_t gf256_shifted(uint8_t e, int r) {
+  for (int i = 0; i < r; ++i)
+    e = gf256_double(e);
+  return e;
+}
+
 struct Gf256Tables {
   uint16_t log[256];
   uint8_t exp[kGf256ExpTableSize];
@@ -21,8 +35,7 @@ struct Gf256Tables {
   // div[y * 256 + x] = x / y (the divisor selects the row).
   uint8_t* mul;
   uint8_t* div;
-  // shifted[e][r] = e * 2^r: row r of the bit matrix of multiplication by e,
-  // which says which input sub-blocks make output sub-block r.
+  // shifted[e][r] = gf256_shifted(e, r).
   uint8_t shifted[256][8];
 };
 

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "modules/cauchy_256/cauchy_256_fixed_rows.h"
 #include "modules/cauchy_256/gf256.h"
@@ -29,17 +28,6 @@ namespace gf256_fixed {
 
 // Data blocks whose tables stay in the first-level cache together.
 constexpr size_t kTablesBytes = 24576;
-
-// e * 2^r: row r of the bit matrix of multiplication by e.
-constexpr uint8_t Shifted(uint8_t e, int r) {
-  unsigned x = e;
-  for (int i = 0; i < r; ++i) {
-    x <<= 1;
-    if (x & 0x100)
-      x ^= kGf256Polynomial;
-  }
-  return static_cast<uint8_t>(x);
-}
 
 template <typename V>
 struct FixedRowsKernel {
@@ -77,14 +65,14 @@ struct FixedRowsKernel {
 
   template <uint8_t e>
   static ZV_ALWAYS_INLINE void AddBlock(const uint8_t* tables, Sums& s) {
-    s.a0 = AddRow<Shifted(e, 0)>(s.a0, tables);
-    s.a1 = AddRow<Shifted(e, 1)>(s.a1, tables);
-    s.a2 = AddRow<Shifted(e, 2)>(s.a2, tables);
-    s.a3 = AddRow<Shifted(e, 3)>(s.a3, tables);
-    s.a4 = AddRow<Shifted(e, 4)>(s.a4, tables);
-    s.a5 = AddRow<Shifted(e, 5)>(s.a5, tables);
-    s.a6 = AddRow<Shifted(e, 6)>(s.a6, tables);
-    s.a7 = AddRow<Shifted(e, 7)>(s.a7, tables);
+    s.a0 = AddRow<gf256_shifted(e, 0)>(s.a0, tables);
+    s.a1 = AddRow<gf256_shifted(e, 1)>(s.a1, tables);
+    s.a2 = AddRow<gf256_shifted(e, 2)>(s.a2, tables);
+    s.a3 = AddRow<gf256_shifted(e, 3)>(s.a3, tables);
+    s.a4 = AddRow<gf256_shifted(e, 4)>(s.a4, tables);
+    s.a5 = AddRow<gf256_shifted(e, 5)>(s.a5, tables);
+    s.a6 = AddRow<gf256_shifted(e, 6)>(s.a6, tables);
+    s.a7 = AddRow<gf256_shifted(e, 7)>(s.a7, tables);
   }
 
   // Data blocks d.. of row t of the matrix with m rows, up to `count`.
@@ -149,11 +137,9 @@ struct FixedRowsKernel {
                   size_t sub_bytes,
                   size_t end,
                   size_t last) {
+    // The empty entries (0 and 16 of each block) are never read: rows that
+    // take them load nothing.
     alignas(64) uint8_t tables[kMaxData * kTableBytes];
-    for (int d = 0; d < count; ++d) {
-      std::memset(tables + d * kTableBytes, 0, W);
-      std::memset(tables + d * kTableBytes + 16 * W, 0, W);
-    }
     // Fresh outputs: a last strip computes its overlap again to the same
     // bytes.
     const Vec keep = V::Zero();
