@@ -159,16 +159,8 @@ void VideoReceivePipeline::AskAfterStalledRepair(uint16_t seq_num) {
 void VideoReceivePipeline::WatchUnfinishedFrame(uint16_t seq_num) {
   decode_queue_->PostDelayedTask(
       [this, seq_num] {
-        if (stopping_)
-          return;
-        std::vector<uint16_t> nacks;
-        {
-          rtc::CritScope lock(&crit_);
-          nacks =
-              nack_module_.OnUnfinishedFrameStalled(seq_num, rtc::TimeMillis())
-                  .nack_batch;
-        }
-        SendNacks(nacks);
+        if (!stopping_)
+          AskAfterStalledRepair(seq_num);
       },
       kUnfinishedFrameStallMs);
 }

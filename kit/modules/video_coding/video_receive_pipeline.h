@@ -132,8 +132,9 @@ class VideoReceivePipeline : public DecodedImageCallback {
   // while after it: the last packet of a frame has no later one of its
   // own to show that it is missing.
   void WatchUnfinishedFrame(uint16_t seq_num);
-  // |seq_num| repaired the newest gap and left its frame unfinished: asks
-  // for the packet after it at once.
+  // |seq_num| (a repair of the newest gap, or a packet nothing followed)
+  // left its frame unfinished: asks for the packet after it at once, unless
+  // a newer packet came meanwhile.
   void AskAfterStalledRepair(uint16_t seq_num);
   VideoDecoder* DecoderFor(int payload_type);
 
