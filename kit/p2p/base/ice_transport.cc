@@ -295,9 +295,10 @@ bool IceTransport::SetRemoteParameters(
   for (const IceCandidateAddress& candidate : candidates) {
     if (candidate.protocol == "udp" && config_.enable_udp)
       udp.push_back(candidate);
-    // An active TCP candidate cannot be connected to.
+    // An active TCP candidate, or one without a port, cannot be connected
+    // to.
     if (candidate.protocol == "tcp" && config_.enable_tcp &&
-        candidate.tcptype != "active") {
+        candidate.port > 0 && candidate.tcptype != "active") {
       tcp.push_back(candidate);
     }
   }
